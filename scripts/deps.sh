@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages a step needs, or tells how.
+#   deps.sh build|test|ci
+set -euo pipefail
+
+build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
+       qt6-qpa-plugins libgl-dev)
+test=(libbenchmark-dev xvfb xauth xdotool openbox xclip x11-xkb-utils)
+ci=(clang-14 libclang-rt-14-dev)
+
+case "${1:-build}" in
+    build) want=("${build[@]}") ;;
+    test) want=("${build[@]}" "${test[@]}") ;;
+    ci) want=("${build[@]}" "${test[@]}" "${ci[@]}") ;;
+    *) echo "usage: $0 build|test|ci" >&2; exit 2 ;;
+esac
+
+missing=()
+for pkg in "${want[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+    echo "These packages are missing. Install them and run this command again:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
