@@ -1,0 +1,22 @@
+# Debian package: cpack -G DEB in the build folder.
+set(CPACK_PACKAGE_NAME tarvelo)
+set(CPACK_PACKAGE_VENDOR "Тарвело developers")
+set(CPACK_PACKAGE_CONTACT "Тарвело developers <dev@tarvelo.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keeps a list of airline tickets")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY tarvelo)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Library dependencies come from dpkg-shlibdeps. It cannot see what Qt loads at run time: the SVG
+# icon engine that draws the tool bar pictures, and the translations of the standard buttons.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6 (>= 6.4)")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Тарвело keeps a list of airline tickets (flight number, departure time,\ndeparture and destination points, airline, cabin class), shows it as a\ntable, edits and searches it and stores it in a plain text file.")
+
+include(CPack)
