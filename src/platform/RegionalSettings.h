@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+#include <array>
+
+// The user's settings for writing a date and a time of day.
+//
+// ShortDatePattern uses Qt's letters (d, dd, ddd, dddd, M, MM, MMM, MMMM, yy, yyyy; text in single
+// quotes is copied); a "/" in it stands for DateSeparator. The time of day is not written from a
+// pattern but from the flags below.
+struct RegionalSettings {
+    QString ShortDatePattern = QStringLiteral("M/d/yy");
+    QChar DateSeparator = u'/';
+    QChar TimeSeparator = u':';
+    QString AmDesignator = QStringLiteral("am");
+    QString PmDesignator = QStringLiteral("pm");
+    bool TwentyFourHour = false;
+    bool LeadingZeroInHours = false;
+    bool DesignatorFirst = false;
+    std::array<QString, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<QString, 12> LongMonthNames{"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
+    // Sunday first.
+    std::array<QString, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::array<QString, 7> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+};
+
+// The settings of a locale; what the locale does not say keeps the defaults above. The C locale
+// says nothing.
+RegionalSettings RegionalSettingsOf(const QLocale& locale);
+
+// The user's settings now (LC_TIME, LC_ALL or LANG on Linux).
+RegionalSettings SystemRegionalSettings();
+
+// The date by the short date pattern, then, unless the time of day is 00:00:00 (milliseconds do
+// not count), a blank and the hour, minutes and seconds. Empty for a value that is no date of the
+// years 1 to 9999.
+QString DateTimeText(double value, const RegionalSettings& settings);
