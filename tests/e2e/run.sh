@@ -31,6 +31,18 @@ export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 ticket_file=$work/tickets.txt
 
+# Under the leak checker: libdbus, which the xcb platform loads, keeps a buffer to the end of the
+# process. Add that to whatever suppressions the caller gave.
+if [ -n "${LSAN_OPTIONS:-}${ASAN_OPTIONS:-}" ]; then
+    supp=$work/lsan.supp
+    if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]*) ]] && [ -f "${BASH_REMATCH[1]}" ]; then
+        cat "${BASH_REMATCH[1]}" >"$supp"
+    fi
+    echo 'leak:libdbus-1.so' >>"$supp"
+    LSAN_OPTIONS=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -E 's/(^|:)suppressions=[^:]*//; s/^://')
+    export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
+
 xvfb_pid='' wm_pid='' app_pid='' failed=0 step=''
 
 cleanup() {
