@@ -275,13 +275,13 @@ begin "fill in the ticket"
 # of the editor's clearing.
 key ctrl+a
 press_text "$number"
-key shift+Tab shift+Tab shift+Tab
+key shift+Tab shift+Tab shift+Tab ctrl+a
 press_text "$class_typed"
-key shift+Tab
+key shift+Tab ctrl+a
 press_text "$company_typed"
-key shift+Tab
+key shift+Tab ctrl+a
 press_text "$to"
-key shift+Tab
+key shift+Tab ctrl+a
 press_text "$from"
 shot editor
 key Tab Tab Tab Tab space # Save
@@ -321,9 +321,9 @@ wait_active "Поиск"
 
 begin "search by departure point"
 # Focus order: results, field list, Find, Close, Reset, value.
-key Tab
+key Tab ctrl+a
 press_text 'Пункт о' # completes to "Пункт отправления"
-key Tab Tab Tab Tab
+key Tab Tab Tab Tab ctrl+a
 press_text "$from"
 key shift+Tab shift+Tab shift+Tab space # Find
 sleep 1
