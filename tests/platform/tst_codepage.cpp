@@ -10,7 +10,7 @@
 class TestCodePage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void everyByteButOneRoundTrips();
+    void everyByteRoundTrips();
     void knownCharacters_data();
     void knownCharacters();
     void unrepresentableCharacterBecomesEndOfFileByte();
@@ -20,11 +20,9 @@ private Q_SLOTS:
     void fieldRefusesTypedAndPastedText();
 };
 
-void TestCodePage::everyByteButOneRoundTrips() {
-    // 98 is the only byte the code page leaves undefined.
-    for (int b = 1; b < 256; ++b) {
-        if (b == 0x98)
-            continue;
+void TestCodePage::everyByteRoundTrips() {
+    // 98, which the code page leaves undefined, too: a ticket file read in saves back unchanged.
+    for (int b = 0; b < 256; ++b) {
         const std::string bytes(1, static_cast<char>(b));
         const QString text = CodePage::ToQString(bytes);
         QVERIFY2(CodePage::IsRepresentable(text), qPrintable(QString::number(b, 16)));
