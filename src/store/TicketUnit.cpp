@@ -1,0 +1,702 @@
+#include "store/TicketUnit.h"
+
+#include "store/DateTime.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+EInOutError::EInOutError(int code, std::string message)
+    : ErrorCode(code)
+    , Message(std::move(message)) {}
+
+TTicket* TTicket::First = nullptr;
+TTicket* TTicket::Last = nullptr;
+bool TTicket::Modified = false;
+
+TTicket::TTicket()
+    : TTicket(NowDateTime(), std::string(), std::string(), 0, 0, 0) {}
+
+TTicket::TTicket(double departure, const std::string& from, const std::string& to,
+                 std::int32_t number, std::int32_t company, std::int32_t cls)
+    : DepartureTime(departure)
+    , FromPoint(from)
+    , ToPoint(to)
+    , Number(number)
+    , CompanyIndex(company)
+    , ClassIndex(cls)
+    , Next(nullptr) {}
+
+void TTicket::SetFields(double departure, const std::string& from, const std::string& to,
+                        std::int32_t number, std::int32_t company, std::int32_t cls) {
+    DepartureTime = departure;
+    FromPoint = from;
+    ToPoint = to;
+    Number = number;
+    CompanyIndex = company;
+    ClassIndex = cls;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+
+void TTicket::Add(TTicket* ticket) {
+    if (Last)
+        Last->Next = ticket;
+    else
+        First = ticket;
+    Last = ticket;
+    Modified = true;
+}
+
+void TTicket::Clear() {
+    if (First)
+        FreeChain(First);
+    First = nullptr;
+    Last = nullptr;
+    Modified = false;
+}
+
+void TTicket::FreeChain(TTicket* ticket) {
+    // A loop, not recursion: a list of millions of tickets must not exhaust the stack.
+    while (ticket) {
+        TTicket* next = ticket->Next;
+        delete ticket;
+        ticket = next;
+    }
+}
+
+TTicket* TTicket::GetAt(std::int32_t position) {
+    std::int64_t count = 1;
+    for (TTicket* t = First; t; t = t->Next, ++count)
+        if (count == position)
+            return t;
+    return nullptr;
+}
+
+void TTicket::DeleteAt(std::int32_t position) {
+    if (!First)
+        return;
+    if (position == 1) {
+        TTicket* victim = First;
+        First = victim->Next;
+        if (victim == Last)
+            Last = nullptr;
+        delete victim;
+        Modified = true;
+        return;
+    }
+    if (position < 1)
+        return;
+    TTicket* before = First;
+    for (std::int32_t count = 1; before && count < position - 1; ++count)
+        before = before->Next;
+    if (!before || !before->Next)
+        return;
+    TTicket* victim = before->Next;
+    before->Next = victim->Next;
+    if (victim == Last)
+        Last = before;
+    delete victim;
+    Modified = true;
+}
+
+bool TTicket::Exists(std::int32_t number, double departure, const TTicket* leaveOut) {
+    for (const TTicket* t = First; t; t = t->Next)
+        if (t->Number == number && t->DepartureTime == departure && t != leaveOut)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Departure-time text
+
+namespace {
+
+// Fifteen significant digits (Digits in [10^14, 10^15)) and the decimal exponent of the first.
+struct Rounded15 {
+    std::uint64_t Digits;
+    int Exponent;
+};
+
+constexpr std::uint64_t Lowest15 = 100'000'000'000'000;
+constexpr std::uint64_t Beyond15 = 1'000'000'000'000'000;
+
+constexpr unsigned __int128 PowerOfTen(int n) {
+    unsigned __int128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+// The exact value times 10^s fits 128 bits for s up to 22 (mantissa below 2^53, 10^22 below 2^74).
+constexpr int MaxFastScale = 22;
+
+// Exact rounding with integer arithmetic for 1e-8 <= a < 1e15, which holds every date of the
+// calendar; returns false outside that range.
+bool RoundFast(double a, Rounded15& out) {
+    int binaryExponent = 0;
+    const double fraction = std::frexp(a, &binaryExponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - binaryExponent; // a = mantissa / 2^shift
+    if (shift <= 0 || shift >= 128)
+        return false;
+    int exponent = static_cast<int>(std::floor(std::log10(a)));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int scale = 14 - exponent;
+        if (scale < 0 || scale > MaxFastScale)
+            return false;
+        const unsigned __int128 scaled = mantissa * PowerOfTen(scale);
+        const auto digits = static_cast<std::uint64_t>(scaled >> shift);
+        if (digits >= Beyond15) {
+            ++exponent;
+            continue;
+        }
+        if (digits < Lowest15) {
+            --exponent;
+            continue;
+        }
+        // The 16th digit is 5 or more exactly when the rest is at least half a unit.
+        const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        const bool up = rest >= (static_cast<unsigned __int128>(1) << (shift - 1));
+        out = {digits + (up ? 1 : 0), exponent};
+        return true;
+    }
+    return false;
+}
+
+// Any finite a > 0: the full decimal expansion of a double has at most 767 significant digits, so
+// this many digits are exact and the 16th decides.
+Rounded15 RoundExact(double a) {
+    char text[800];
+    const auto result =
+        std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 780);
+    std::uint64_t digits = static_cast<std::uint64_t>(text[0] - '0');
+    for (int i = 2; i < 16; ++i)
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    const bool up = text[16] >= '5';
+    const char* e = std::find(text, result.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
+    return {digits + (up ? 1 : 0), exponent};
+}
+
+void PutDigits(char* out, std::uint64_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+void FormatNonFinite(double value, char* out) {
+    const char* text = std::isnan(value) ? "Nan" : value < 0 ? "-Inf" : "+Inf";
+    const std::size_t length = std::strlen(text);
+    std::memset(out, ' ', DepartureTextLength);
+    std::memcpy(out + DepartureTextLength - length, text, length);
+}
+
+} // namespace
+
+void FormatDepartureTime(double value, char* out) {
+    if (!std::isfinite(value)) {
+        FormatNonFinite(value, out);
+        return;
+    }
+    Rounded15 r{0, 0};
+    const double magnitude = std::fabs(value);
+    if (magnitude != 0 && !RoundFast(magnitude, r))
+        r = RoundExact(magnitude);
+    if (r.Digits == Beyond15) { // 9.99...95 carries into the next power of ten
+        r.Digits = Lowest15;
+        ++r.Exponent;
+    }
+    out[0] = value < 0 ? '-' : ' ';
+    PutDigits(out + 1, r.Digits / 100'000'000'000'000, 1);
+    out[2] = '.';
+    PutDigits(out + 3, r.Digits % 100'000'000'000'000, 14);
+    out[17] = 'E';
+    out[18] = r.Exponent < 0 ? '-' : '+';
+    PutDigits(out + 19, static_cast<std::uint64_t>(r.Exponent < 0 ? -r.Exponent : r.Exponent), 4);
+}
+
+std::string DepartureTimeText(double value) {
+    char text[DepartureTextLength];
+    FormatDepartureTime(value, text);
+    return std::string(text, DepartureTextLength);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operating-system failures
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool FolderExists(const std::string& path) {
+    if (path.empty())
+        return false;
+    struct stat info {};
+    return ::stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+EInOutError OsError(int error, const std::string& path) {
+    switch (error) {
+    case ENOENT:
+        return FolderExists(path) ? EInOutError(2, "File not found")
+                                  : EInOutError(3, "Invalid filename");
+    case ENOTDIR:
+        return EInOutError(3, "Invalid filename");
+    case EMFILE:
+    case ENFILE:
+        return EInOutError(4, "Too many open files");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return EInOutError(5, "File access denied");
+    default:
+        return EInOutError(error, "I/O error " + std::to_string(error));
+    }
+}
+
+EInOutError InvalidNumber() {
+    return EInOutError(106, "Invalid numeric input");
+}
+
+// An open file descriptor; closing it explicitly reports the failure, the destructor (used only
+// when an operation already failed) does not.
+class OpenFile {
+public:
+    OpenFile(const std::string& path, int flags)
+        : Path(path)
+        , Fd(::open(path.c_str(), flags | O_CLOEXEC, 0666)) {
+        if (Fd < 0)
+            throw OsError(errno, Path);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+
+    int Descriptor() const { return Fd; }
+    [[noreturn]] void Fail(int error) const { throw OsError(error, Path); }
+
+    void Close() {
+        const int fd = std::exchange(Fd, -1);
+        // Linux releases the descriptor even when close fails, so it is never retried.
+        if (::close(fd) != 0 && errno != EINTR)
+            Fail(errno);
+    }
+
+private:
+    std::string Path;
+    int Fd;
+};
+
+// Writes through one large buffer so a list of a million tickets takes a few dozen system calls.
+class FileWriter {
+public:
+    explicit FileWriter(OpenFile& file)
+        : File(file)
+        , Buffer(std::make_unique_for_overwrite<char[]>(Capacity)) {}
+
+    // Room for `count` bytes (count <= MaxPiece) at the end of the buffer.
+    char* Room(std::size_t count) {
+        if (Capacity - Used < count)
+            Flush();
+        return Buffer.get() + Used;
+    }
+    void Commit(std::size_t count) { Used += count; }
+
+    void Put(const char* data, std::size_t count) {
+        if (Capacity - Used < count) {
+            Flush();
+            if (count > Capacity) {
+                WriteAll(data, count);
+                return;
+            }
+        }
+        std::memcpy(Buffer.get() + Used, data, count);
+        Used += count;
+    }
+
+    void PutLine(const std::string& text) {
+        Put(text.data(), text.size());
+        PutLineEnd();
+    }
+    void PutLineEnd() {
+        char* out = Room(2);
+        out[0] = '\r';
+        out[1] = '\n';
+        Commit(2);
+    }
+    void PutIntegerLine(std::int32_t value) {
+        char* out = Room(MaxPiece);
+        char* end = std::to_chars(out, out + MaxPiece, value).ptr;
+        *end++ = '\r';
+        *end++ = '\n';
+        Commit(static_cast<std::size_t>(end - out));
+    }
+    void PutDepartureLine(double value) {
+        char* out = Room(MaxPiece);
+        FormatDepartureTime(value, out);
+        out[DepartureTextLength] = '\r';
+        out[DepartureTextLength + 1] = '\n';
+        Commit(DepartureTextLength + 2);
+    }
+
+    void Flush() {
+        WriteAll(Buffer.get(), Used);
+        Used = 0;
+    }
+
+    static constexpr std::size_t MaxPiece = 32;
+
+private:
+    void WriteAll(const char* data, std::size_t count) {
+        while (count > 0) {
+            const ssize_t written = ::write(File.Descriptor(), data, count);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                File.Fail(errno);
+            }
+            data += written;
+            count -= static_cast<std::size_t>(written);
+        }
+    }
+
+    static constexpr std::size_t Capacity = 1 << 20;
+    OpenFile& File;
+    std::unique_ptr<char[]> Buffer;
+    std::size_t Used = 0;
+};
+
+struct FileBytes {
+    std::unique_ptr<char[]> Data;
+    std::size_t Size = 0;
+};
+
+// The whole file in memory; a regular file takes one read (and one more that finds the end).
+FileBytes ReadAll(OpenFile& file) {
+    struct stat info {};
+    if (::fstat(file.Descriptor(), &info) != 0)
+        file.Fail(errno);
+    std::size_t capacity = 64 * 1024;
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        capacity = static_cast<std::size_t>(info.st_size) + 1;
+    FileBytes bytes;
+    bytes.Data = std::make_unique_for_overwrite<char[]>(capacity);
+    for (;;) {
+        if (bytes.Size == capacity) {
+            capacity *= 2;
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(larger.get(), bytes.Data.get(), bytes.Size);
+            bytes.Data = std::move(larger);
+        }
+        const ssize_t got =
+            ::read(file.Descriptor(), bytes.Data.get() + bytes.Size, capacity - bytes.Size);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            file.Fail(errno);
+        }
+        if (got == 0)
+            return bytes;
+        bytes.Size += static_cast<std::size_t>(got);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the fields of a ticket file
+
+constexpr unsigned char EndOfFileMark = 0x1A;
+constexpr std::size_t MaxIntegerText = 32;
+constexpr std::size_t MaxRealText = 64;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(char c) {
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHex(const char* p, const char* end, std::uint32_t& pattern) {
+    if (p == end)
+        return false;
+    std::uint64_t value = 0;
+    for (; p != end; ++p) {
+        const int digit = HexValue(*p);
+        if (digit < 0)
+            return false;
+        value = value * 16 + static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFF'FFFF)
+            return false;
+    }
+    pattern = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool ParseDecimal(const char* p, const char* end, bool negative, std::uint32_t& pattern) {
+    if (p == end)
+        return false;
+    const std::uint64_t limit = negative ? 2'147'483'648ULL : 2'147'483'647ULL;
+    std::uint64_t value = 0;
+    for (; p != end; ++p) {
+        if (!IsDigit(*p))
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (value > limit)
+            return false;
+    }
+    pattern = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool HasHexPrefix(const char*& p, const char* end) {
+    if (p != end && (*p == '$' || *p == 'x' || *p == 'X')) {
+        ++p;
+        return true;
+    }
+    if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        p += 2;
+        return true;
+    }
+    return false;
+}
+
+std::int32_t ParseInteger(const char* p, const char* end) {
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    std::uint32_t pattern = 0;
+    const bool ok =
+        HasHexPrefix(p, end) ? ParseHex(p, end, pattern) : ParseDecimal(p, end, negative, pattern);
+    if (!ok)
+        throw InvalidNumber();
+    // Hex is a 32-bit pattern, so $FFFFFFFF is -1 and -$FFFFFFFF is 1.
+    return static_cast<std::int32_t>(negative ? 0U - pattern : pattern);
+}
+
+const char* SkipDigits(const char* p, const char* end) {
+    while (p != end && IsDigit(*p))
+        ++p;
+    return p;
+}
+
+// Saturating, so that a huge exponent cannot overflow the magnitude estimate.
+int ExponentValue(const char* p, const char* end) {
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    int value = 0;
+    for (; p != end; ++p)
+        value = std::min(value * 10 + (*p - '0'), 1'000'000);
+    return negative ? -value : value;
+}
+
+// Decimal exponent of the first non-zero digit of the digits [p, end) that may hold a point.
+int LeadingMagnitude(const char* p, const char* end) {
+    const char* point = std::find(p, end, '.');
+    const char* first = p;
+    while (first != end && (*first == '0' || *first == '.'))
+        ++first;
+    if (first < point)
+        return static_cast<int>(point - first) - 1;
+    return -static_cast<int>(first - point);
+}
+
+double ParseReal(const char* begin, const char* end) {
+    const char* p = begin;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p++ == '-';
+        if (p == end)
+            throw InvalidNumber();
+    }
+    const char* mantissa = p;
+    p = SkipDigits(p, end);
+    bool anyDigit = p != mantissa;
+    if (p != end && *p == '.') {
+        const char* fraction = ++p;
+        p = SkipDigits(p, end);
+        anyDigit = anyDigit || p != fraction;
+    }
+    const char* mantissaEnd = p;
+    int exponent = 0;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        const char* exponentText = ++p;
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        const char* digits = p;
+        p = SkipDigits(p, end);
+        if (p == digits)
+            throw InvalidNumber();
+        exponent = ExponentValue(exponentText, p);
+    }
+    if (p != end)
+        throw InvalidNumber();
+    if (!anyDigit)
+        return negative ? -0.0 : 0.0;
+
+    double value = 0;
+    const char* number = *begin == '+' ? begin + 1 : begin;
+    const auto result = std::from_chars(number, end, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Out of range either way: too large is an error, too small is the nearest double, zero.
+        if (LeadingMagnitude(mantissa, mantissaEnd) + exponent > 0)
+            throw EOverflow();
+        return negative ? -0.0 : 0.0;
+    }
+    if (result.ec != std::errc() || result.ptr != end)
+        throw InvalidNumber();
+    if (std::isinf(value))
+        throw EOverflow();
+    return value;
+}
+
+class FieldReader {
+public:
+    FieldReader(const char* data, std::size_t size)
+        : P(data)
+        , End(data + size) {}
+
+    // No byte left, or the 1A mark; skips nothing, so trailing blank lines make one more ticket.
+    bool AtEnd() const { return P == End || static_cast<unsigned char>(*P) == EndOfFileMark; }
+
+    std::int32_t ReadInteger() {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (!NextWord(MaxIntegerText, begin, end))
+            return 0;
+        return ParseInteger(begin, end);
+    }
+
+    double ReadReal() {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (!NextWord(MaxRealText, begin, end))
+            return 0;
+        return ParseReal(begin, end);
+    }
+
+    // Up to the line end (CR LF or LF), a 1A byte or the end; a lone CR is left out.
+    void ReadText(std::string& text) {
+        const char* begin = P;
+        bool loneReturn = false;
+        for (; P != End && *P != '\n' && static_cast<unsigned char>(*P) != EndOfFileMark; ++P) {
+            if (*P == '\r') {
+                if (P + 1 != End && P[1] == '\n')
+                    break;
+                loneReturn = true;
+            }
+        }
+        text.assign(begin, P);
+        if (loneReturn)
+            std::erase(text, '\r');
+    }
+
+    // Past the next LF; stops at the end or at a 1A byte.
+    void SkipLine() {
+        while (P != End && static_cast<unsigned char>(*P) != EndOfFileMark)
+            if (*P++ == '\n')
+                return;
+    }
+
+private:
+    static bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+    // Skips blanks across line ends, then takes at most `maxLength` non-blank bytes; false when
+    // the end or a 1A byte comes first.
+    bool NextWord(std::size_t maxLength, const char*& begin, const char*& end) {
+        while (P != End && IsBlank(*P)) {
+            if (static_cast<unsigned char>(*P) == EndOfFileMark)
+                return false;
+            ++P;
+        }
+        if (P == End)
+            return false;
+        begin = P;
+        const char* limit = P + std::min<std::size_t>(maxLength, static_cast<std::size_t>(End - P));
+        while (P != limit && !IsBlank(*P))
+            ++P;
+        end = P;
+        return true;
+    }
+
+    const char* P;
+    const char* End;
+};
+
+std::unique_ptr<TTicket> ReadTicket(FieldReader& reader) {
+    auto ticket = std::make_unique<TTicket>(0.0, std::string(), std::string(), 0, 0, 0);
+    ticket->Number = reader.ReadInteger();
+    reader.SkipLine();
+    ticket->DepartureTime = reader.ReadReal();
+    reader.SkipLine();
+    reader.ReadText(ticket->FromPoint);
+    reader.SkipLine();
+    reader.ReadText(ticket->ToPoint);
+    reader.SkipLine();
+    ticket->CompanyIndex = reader.ReadInteger();
+    reader.SkipLine();
+    ticket->ClassIndex = reader.ReadInteger();
+    reader.SkipLine();
+    return ticket;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The ticket file
+
+void TTicket::SaveToFile(TTextFile& file) {
+    OpenFile out(file.Path(), O_WRONLY | O_CREAT | O_TRUNC);
+    FileWriter writer(out);
+    for (const TTicket* t = First; t; t = t->Next) {
+        writer.PutIntegerLine(t->Number);
+        writer.PutDepartureLine(t->DepartureTime);
+        writer.PutLine(t->FromPoint);
+        writer.PutLine(t->ToPoint);
+        writer.PutIntegerLine(t->CompanyIndex);
+        writer.PutIntegerLine(t->ClassIndex);
+    }
+    writer.Flush();
+    out.Close();
+    Modified = false;
+}
+
+void TTicket::LoadFromFile(TTextFile& file) {
+    OpenFile in(file.Path(), O_RDONLY);
+    const FileBytes bytes = ReadAll(in);
+    FieldReader reader(bytes.Data.get(), bytes.Size);
+    // A 1A byte inside a ticket stops every later field at it, so it ends the load like the end
+    // of the file: the ticket in progress is kept with the fields read so far.
+    while (!reader.AtEnd())
+        Add(ReadTicket(reader).release());
+    in.Close();
+    Modified = false;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The ticket record, the one program-wide ticket list and the ticket file.
+//
+// The list is a singly linked chain of tickets whose state is three class-level variables
+// (First, Last, Modified); its operations are static members of TTicket. Texts are the bytes of
+// the Windows-1251 code page and are never converted here.
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+// An input or output failure of the ticket file, with the runtime's numeric code.
+class EInOutError : public std::exception {
+public:
+    EInOutError(int code, std::string message);
+    const char* what() const noexcept override { return Message.c_str(); }
+
+    int ErrorCode;
+
+private:
+    std::string Message;
+};
+
+// A real field whose value lies beyond the range of double.
+class EOverflow : public std::exception {
+public:
+    const char* what() const noexcept override { return "Floating point overflow"; }
+};
+
+// A text-file variable: remembers the path it is bound to; the file operations open and close
+// the file themselves.
+class TTextFile {
+public:
+    void Assign(const std::string& path) { BoundPath = path; }
+    const std::string& Path() const { return BoundPath; }
+
+private:
+    std::string BoundPath;
+};
+
+class TTicket {
+public:
+    double DepartureTime;
+    std::string FromPoint;
+    std::string ToPoint;
+    std::int32_t Number;
+    std::int32_t CompanyIndex;
+    std::int32_t ClassIndex;
+    TTicket* Next;
+
+    static TTicket* First;
+    static TTicket* Last;
+    static bool Modified;
+
+    // Departs now (local time, to the millisecond), empty texts, zeros, not linked.
+    TTicket();
+    TTicket(double departure, const std::string& from, const std::string& to, std::int32_t number,
+            std::int32_t company, std::int32_t cls);
+    TTicket(const TTicket&) = delete;
+    TTicket& operator=(const TTicket&) = delete;
+
+    // Overwrites the six data fields; leaves Next, the list and Modified alone.
+    void SetFields(double departure, const std::string& from, const std::string& to,
+                   std::int32_t number, std::int32_t company, std::int32_t cls);
+
+    // Appends a ticket that is in no list (its Next must be null) and sets Modified.
+    static void Add(TTicket* ticket);
+    // Frees every ticket, empties the list and clears Modified.
+    static void Clear();
+    // Frees `ticket` and every ticket after it along Next; works for chains of any length.
+    static void FreeChain(TTicket* ticket);
+    // The ticket at a 1-based position, or null.
+    static TTicket* GetAt(std::int32_t position);
+    // Removes and frees the ticket at a 1-based position and sets Modified; no ticket there
+    // changes nothing.
+    static void DeleteAt(std::int32_t position);
+    // Whether a ticket other than `leaveOut` has this number and exactly this departure time.
+    static bool Exists(std::int32_t number, double departure, const TTicket* leaveOut);
+
+    // Writes the whole list into the bound file, replacing its contents, and clears Modified.
+    // On failure the list and Modified are unchanged.
+    static void SaveToFile(TTextFile& file);
+    // Appends the tickets of the bound file and clears Modified. On failure the tickets read
+    // completely stay appended and the one being read is dropped.
+    static void LoadFromFile(TTextFile& file);
+};
+
+// The 23 characters of a departure time in the ticket file (no line end): sign or blank, 15
+// significant digits rounded half up on the 16th digit of the exact value, E, signed exponent of
+// four digits.
+constexpr int DepartureTextLength = 23;
+// Writes exactly DepartureTextLength bytes to `out`.
+void FormatDepartureTime(double value, char* out);
+std::string DepartureTimeText(double value);
