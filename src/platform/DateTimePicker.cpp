@@ -3,6 +3,9 @@
 #include "store/DateTime.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <cmath>
 #include <stdexcept>
@@ -109,4 +112,28 @@ QAbstractSpinBox::StepEnabled DateTimePicker::stepEnabled() const {
     if (InTimeOfDay())
         return StepNone;
     return QDateTimeEdit::stepEnabled();
+}
+
+void DateTimePicker::mousePressEvent(QMouseEvent* event) {
+    // With the calendar shown as a drop-down, the toolkit tells the parts of the field apart by
+    // the parts of a combo box, whose frame and text part share their numbers with the step-up
+    // and step-down buttons: a click there would step the current section. Only the drop-down
+    // arrow is passed on.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    const QStyle::SubControl part = style()->hitTestComplexControl(
+        QStyle::CC_ComboBox, &option, event->position().toPoint(), this);
+    if (part != QStyle::SC_ComboBoxArrow) {
+        event->accept();
+        return;
+    }
+    QDateTimeEdit::mousePressEvent(event);
+}
+
+bool DateTimePicker::focusNextPrevChild(bool next) {
+    // Tab leaves the field, as in every other control; the arrow keys move between its parts.
+    return QWidget::focusNextPrevChild(next);
 }

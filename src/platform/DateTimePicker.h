@@ -27,6 +27,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool InTimeOfDay() const;

@@ -42,6 +42,9 @@ private Q_SLOTS:
     void timeOfDayCannotBeChanged_data();
     void timeOfDayCannotBeChanged();
     void dayPickedInTheCalendarKeepsTheTimeOfDay();
+    void clickOnTheFieldDoesNotStep_data();
+    void clickOnTheFieldDoesNotStep();
+    void tabLeavesTheField();
 
 private:
     DateTimePicker* picker = nullptr;
@@ -206,6 +209,34 @@ void TestDateTimePicker::dayPickedInTheCalendarKeepsTheTimeOfDay() {
     const double held = picker->DateTime();
     QCOMPARE(static_cast<qint64>(std::trunc(held)), qint64(DaysFromDate(2024, 3, 11)));
     QCOMPARE(TimeOfDay(held), TimeOfDay(ReplaceDate(loaded, DaysFromDate(2024, 3, 11))));
+}
+
+void TestDateTimePicker::clickOnTheFieldDoesNotStep_data() {
+    QTest::addColumn<QPoint>("where");
+    QTest::newRow("frame, top left") << QPoint(0, 0);
+    QTest::newRow("frame, bottom") << QPoint(60, 29);
+    QTest::newRow("inside the frame") << QPoint(3, 3);
+}
+
+void TestDateTimePicker::clickOnTheFieldDoesNotStep() {
+    QFETCH(QPoint, where);
+    const double loaded = At(2024, 3, 3, 13, 5);
+    picker->SetDateTime(loaded);
+    QTest::mousePress(picker, Qt::LeftButton, {}, where);
+    QTest::mouseRelease(picker, Qt::LeftButton, {}, where);
+    QTest::mouseClick(picker->findChild<QLineEdit*>(), Qt::LeftButton);
+    QCOMPARE(picker->text(), QStringLiteral("2024-03-03 13:05"));
+    QVERIFY(SameBits(picker->DateTime(), loaded));
+}
+
+void TestDateTimePicker::tabLeavesTheField() {
+    auto* next = new QLineEdit(window.get());
+    next->move(0, 40);
+    next->show();
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
 }
 
 QTEST_MAIN(TestDateTimePicker)
