@@ -1,12 +1,17 @@
 #include "ui/SearchDialogUnit.h"
 
+#include "ui_SearchDialogUnit.h"
+
 #include "platform/FormFont.h"
 #include "platform/FormGeometry.h"
 #include "platform/Guard.h"
 #include "platform/StringGrid.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -55,20 +60,36 @@ bool IsBlank(QChar c) {
 } // namespace
 
 TSearchDialog::TSearchDialog(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
-    setupUi(this);
+    : QWidget(parent, Qt::Window)
+    , ui(std::make_unique<Ui::SearchDialog>()) {
     setFont(FormFont());
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    CmbField = ui->CmbField;
+    Label2 = ui->Label2;
+    EditValue = ui->EditValue;
+    BtnFind = ui->BtnFind;
+    BtnReset = ui->BtnReset;
+    BtnClose = ui->BtnClose;
+    StringGrid1 = ui->StringGrid1;
+
     // Closing the main window ends the program even while this window is open.
     setAttribute(Qt::WA_QuitOnClose, false);
     // Enter and Space press the button that has the focus; no button answers Enter elsewhere.
     for (QPushButton* button : {BtnFind, BtnReset, BtnClose})
         button->setAutoDefault(true);
+    EditValue->setMaxLength(std::numeric_limits<int>::max());
     StringGrid1->SetColCount(ResultColumns);
     StringGrid1->SetRowCount(FirstTicketRow + 1);
     StringGrid1->SetSelection(StringGrid::SelectionKind::Block);
     SetOuterGeometry(this, OuterGeometry);
     ConnectHandlers();
     FormCreate();
+}
+
+TSearchDialog::~TSearchDialog() {
+    if (::SearchDialog == this)
+        ::SearchDialog = nullptr;
 }
 
 void TSearchDialog::ConnectHandlers() {
