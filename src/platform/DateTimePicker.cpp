@@ -1,0 +1,139 @@
+#include "platform/DateTimePicker.h"
+
+#include "store/DateTime.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+const QDate FirstDate(1752, 9, 14);
+const QDate LastDate(9999, 12, 31);
+
+long long DayOf(double value) {
+    return static_cast<long long>(std::trunc(value));
+}
+
+QDate DateOfDay(long long day) {
+    DateTimeParts parts;
+    DecodeDateTime(static_cast<double>(day), parts);
+    return QDate(parts.Year, parts.Month, parts.Day);
+}
+
+} // namespace
+
+DateTimePicker::DateTimePicker(QWidget* parent)
+    : QDateTimeEdit(parent) {
+    // The shown value is a plain calendar date and time: no time zone, no daylight-saving gaps.
+    setTimeSpec(Qt::UTC);
+    // The format first: set after a value, it may reset the time.
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    setCalendarPopup(true);
+    setDateTimeRange(QDateTime(FirstDate, QTime(0, 0), Qt::UTC),
+                     QDateTime(LastDate, QTime(23, 59, 59, 999), Qt::UTC));
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, &DateTimePicker::ShownChanged);
+    SetDateTime(NowDateTime());
+}
+
+bool DateTimePicker::CanShow(double value) {
+    DateTimeParts parts;
+    if (!DecodeDateTime(value, parts))
+        return false;
+    const QDate date = DateOfDay(DayOf(value));
+    return date.isValid() && date >= FirstDate && date <= LastDate;
+}
+
+void DateTimePicker::SetDateTime(double value) {
+    if (!CanShow(value))
+        throw std::runtime_error("Failed to set calendar date or time");
+    held = value;
+    ShowHeld();
+}
+
+void DateTimePicker::ShowHeld() {
+    DateTimeParts parts;
+    DecodeDateTime(held, parts);
+    const QDate date = DateOfDay(DayOf(held));
+    QTime time(parts.Hour, parts.Minute, parts.Second, parts.Millisecond);
+    // A time of day within half a millisecond of midnight rounds into the next day; the held
+    // day is the one shown.
+    if (QDate(parts.Year, parts.Month, parts.Day) != date)
+        time = QTime(23, 59, 59, 999);
+    showing = true;
+    setDateTime(QDateTime(date, time, Qt::UTC));
+    showing = false;
+}
+
+void DateTimePicker::ShownChanged(const QDateTime& shown) {
+    if (showing)
+        return;
+    const QDate date = shown.date();
+    const long long day = DaysFromDate(date.year(), date.month(), date.day());
+    const bool dateChanged = day != DayOf(held);
+    if (dateChanged)
+        held = ReplaceDate(held, day);
+    DateTimeParts parts;
+    DecodeDateTime(held, parts);
+    if (shown.time() != QTime(parts.Hour, parts.Minute, parts.Second, parts.Millisecond))
+        ShowHeld();
+    if (dateChanged)
+        Q_EMIT DateTimeEdited(held);
+}
+
+bool DateTimePicker::InTimeOfDay() const {
+    const Section section = currentSection();
+    return section == HourSection || section == MinuteSection || section == SecondSection ||
+           section == MSecSection || section == AmPmSection;
+}
+
+void DateTimePicker::keyPressEvent(QKeyEvent* event) {
+    const bool edits = !event->text().isEmpty() && event->text().front().isPrint();
+    const bool erases = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (InTimeOfDay() && (edits || erases) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->accept();
+        return;
+    }
+    QDateTimeEdit::keyPressEvent(event);
+}
+
+void DateTimePicker::stepBy(int steps) {
+    if (InTimeOfDay())
+        return;
+    QDateTimeEdit::stepBy(steps);
+}
+
+QAbstractSpinBox::StepEnabled DateTimePicker::stepEnabled() const {
+    if (InTimeOfDay())
+        return StepNone;
+    return QDateTimeEdit::stepEnabled();
+}
+
+void DateTimePicker::mousePressEvent(QMouseEvent* event) {
+    // With the calendar shown as a drop-down, the toolkit tells the parts of the field apart by
+    // the parts of a combo box, whose frame and text part share their numbers with the step-up
+    // and step-down buttons: a click there would step the current section. Only the drop-down
+    // arrow is passed on.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    const QStyle::SubControl part = style()->hitTestComplexControl(
+        QStyle::CC_ComboBox, &option, event->position().toPoint(), this);
+    if (part != QStyle::SC_ComboBoxArrow) {
+        event->accept();
+        return;
+    }
+    QDateTimeEdit::mousePressEvent(event);
+}
+
+bool DateTimePicker::focusNextPrevChild(bool next) {
+    // Tab leaves the field, as in every other control; the arrow keys move between its parts.
+    return QWidget::focusNextPrevChild(next);
+}

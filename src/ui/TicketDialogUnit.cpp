@@ -1,0 +1,161 @@
+#include "ui/TicketDialogUnit.h"
+
+#include "ui_TicketDialogUnit.h"
+
+#include "platform/CodePage.h"
+#include "platform/CompletingComboBox.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FormFont.h"
+#include "platform/SpinEdit.h"
+#include "store/DateTime.h"
+#include "store/TicketUnit.h"
+
+#include <QMessageBox>
+
+#include <limits>
+
+TTicketDialog* TicketDialog = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 318;
+constexpr int ClientHeight = 300;
+constexpr int Left = 787;
+constexpr int Top = 186;
+constexpr int32_t LowestNumber = 1;
+constexpr int32_t HighestNumber = 1'000'000;
+
+// Blank once every leading and trailing byte of value 32 or less is trimmed. Those bytes are the
+// same characters in the code page and in Unicode; the no-break space counts as text.
+bool IsBlank(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() > u' ')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TTicketDialog::TTicketDialog(QWidget* parent)
+    : ModalDialog(parent)
+    , ui(std::make_unique<Ui::TicketDialog>()) {
+    setFont(FormFont());
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    Label2 = ui->Label2;
+    Label3 = ui->Label3;
+    Label4 = ui->Label4;
+    Label5 = ui->Label5;
+    Label6 = ui->Label6;
+    SpinNumber = ui->SpinNumber;
+    DateTimePicker1 = ui->DateTimePicker1;
+    EditFrom = ui->EditFrom;
+    EditTo = ui->EditTo;
+    CmbCompany = ui->CmbCompany;
+    CmbClass = ui->CmbClass;
+    BtnSave = ui->BtnSave;
+    BtnCancel = ui->BtnCancel;
+
+    // A fixed dialog border with a close button only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(ClientWidth, ClientHeight);
+    move(Left, Top);
+
+    SpinNumber->SetMinValue(LowestNumber);
+    SpinNumber->SetMaxValue(HighestNumber);
+    SpinNumber->SetIncrement(1);
+    for (QLineEdit* edit : {EditFrom, EditTo}) {
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        edit->setValidator(new OneLineTextValidator(edit));
+    }
+
+    SetButtonResult(BtnSave, ModalResults::Ok, [this] { BtnSaveClick(); });
+    SetButtonResult(BtnCancel, ModalResults::Cancel);
+    ClearFields();
+}
+
+TTicketDialog::~TTicketDialog() {
+    if (::TicketDialog == this)
+        ::TicketDialog = nullptr;
+}
+
+void TTicketDialog::LoadTicket(TTicket* ticket) {
+    Ticket = ticket;
+    if (!ticket)
+        return;
+    SpinNumber->SetValue(ticket->Number);
+    try {
+        DateTimePicker1->SetDateTime(ticket->DepartureTime);
+    } catch (...) {
+        // The edit is given up: a later Add must start from a cleared editor, not this ticket.
+        ClearFields();
+        throw;
+    }
+    EditFrom->setText(CodePage::ToQString(ticket->FromPoint));
+    EditTo->setText(CodePage::ToQString(ticket->ToPoint));
+    CmbCompany->SetItemIndex(ticket->CompanyIndex);
+    CmbClass->SetItemIndex(ticket->ClassIndex);
+}
+
+void TTicketDialog::ClearFields() {
+    DateTimePicker1->SetDateTime(NowDateTime());
+    EditFrom->clear();
+    EditTo->clear();
+    SpinNumber->SetValue(LowestNumber);
+    CmbCompany->SetItemIndex(0);
+    CmbClass->SetItemIndex(0);
+    Ticket = nullptr;
+}
+
+void TTicketDialog::ShowError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, this);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    ModalResult = ModalResults::None;
+}
+
+void TTicketDialog::BtnSaveClick() {
+    const QString from = EditFrom->text();
+    const QString to = EditTo->text();
+    if (IsBlank(from))
+        return ShowError(QStringLiteral("Не введён пункт отправления!"));
+    if (IsBlank(to))
+        return ShowError(QStringLiteral("Не введён пункт назначения!"));
+    if (CmbCompany->ItemIndex() < 0)
+        return ShowError(QStringLiteral("Не выбрана авиакомпания!"));
+    if (CmbClass->ItemIndex() < 0)
+        return ShowError(QStringLiteral("Не выбран класс салона!"));
+    if (TTicket::Exists(SpinNumber->Value(), DateTimePicker1->DateTime(), Ticket))
+        return ShowError(QStringLiteral("Такой билет уже был добавлен!"));
+    // The fields refuse such text as it is typed, but a text set by the program bypasses them;
+    // it would not read back from the ticket file as it was written.
+    if (!CodePage::IsOneLineText(from))
+        return ShowError(QStringLiteral("Пункт отправления содержит недопустимые символы!"));
+    if (!CodePage::IsOneLineText(to))
+        return ShowError(QStringLiteral("Пункт назначения содержит недопустимые символы!"));
+    Commit();
+}
+
+void TTicketDialog::Commit() {
+    const int32_t number = SpinNumber->Value();
+    const double departure = DateTimePicker1->DateTime();
+    const std::string from = CodePage::ToBytes(EditFrom->text());
+    const std::string to = CodePage::ToBytes(EditTo->text());
+    const int32_t company = CmbCompany->ItemIndex();
+    const int32_t cabinClass = CmbClass->ItemIndex();
+    if (!Ticket)
+        Ticket = new TTicket(departure, from, to, number, company, cabinClass);
+    else
+        Ticket->SetFields(departure, from, to, number, company, cabinClass);
+    TTicket::Modified = true;
+}
+
+QString TTicketDialog::CompanyName(int index) const {
+    return index >= 0 && index < CmbCompany->count() ? CmbCompany->itemText(index) : QString();
+}
+
+QString TTicketDialog::ClassName(int index) const {
+    return index >= 0 && index < CmbClass->count() ? CmbClass->itemText(index) : QString();
+}

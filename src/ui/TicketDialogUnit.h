@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/ModalForm.h"
+
+#include <QString>
+
+#include <memory>
+
+class CompletingComboBox;
+class DateTimePicker;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SpinEdit;
+class TTicket;
+
+namespace Ui {
+class TicketDialog;
+}
+
+// The ticket editor: shows one ticket in six controls, tests them on Save and either refuses
+// with an error box, staying open, or writes them into the ticket it was given (or into a new
+// one, which the caller appends to the list). It also holds the company and cabin class lists
+// that a ticket's indices refer to.
+class TTicketDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    explicit TTicketDialog(QWidget* parent = nullptr);
+    ~TTicketDialog() override;
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    SpinEdit* SpinNumber;
+    DateTimePicker* DateTimePicker1;
+    QLineEdit* EditFrom;
+    QLineEdit* EditTo;
+    CompletingComboBox* CmbCompany;
+    CompletingComboBox* CmbClass;
+    QPushButton* BtnSave;
+    QPushButton* BtnCancel;
+
+    // The ticket being edited; none while a new one is typed; after a successful Save of a new
+    // ticket, that ticket, not yet in the list. Not owned.
+    TTicket* Ticket = nullptr;
+
+    // Shows `ticket` (none: only Ticket changes). A departure time the picker cannot show fails
+    // with "Failed to set calendar date or time"; the editor is then cleared, Ticket none.
+    void LoadTicket(TTicket* ticket);
+    void ClearFields();
+    // The refusal box: caption "Ошибка", error icon, OK; the dialog then stays open.
+    void ShowError(const QString& text);
+    void BtnSaveClick();
+
+    // Names by a ticket's indices; an index outside its list reads as an empty name.
+    QString CompanyName(int index) const;
+    QString ClassName(int index) const;
+
+private:
+    void Commit();
+
+    std::unique_ptr<Ui::TicketDialog> ui;
+};
+
+// The one ticket editor of the program, created at start-up.
+extern TTicketDialog* TicketDialog;

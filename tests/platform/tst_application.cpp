@@ -1,0 +1,181 @@
+#include "platform/Application.h"
+#include "platform/Guard.h"
+#include "support/ModalAnswerer.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include <stdexcept>
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void titleFromFileName_data();
+    void titleFromFileName();
+    void fullStopRule_data();
+    void fullStopRule();
+    void guardedHandlerShowsErrorBoxAfterItEnded();
+    void guardedHandlerTakesSignalArguments();
+    void dialogStillWorksAfterHandlerFailedInside();
+    void notifyIsTheLastNet();
+    void standardButtonsSpeakTheUserLanguage();
+};
+
+void TestApplication::titleFromFileName_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("upper case with extension") << "TARVELO.exe"
+                                               << "Tarvelo";
+    QTest::newRow("first character as stored") << "tarvelo"
+                                               << "tarvelo";
+    QTest::newRow("up to the first full stop") << "Tar.Velo.exe"
+                                               << "Tar";
+    QTest::newRow("cyrillic") << "ТАРВЕЛО.EXE"
+                              << "Тарвело";
+    QTest::newRow("digits and signs kept") << "My-PROG2.bin"
+                                           << "My-prog2";
+    QTest::newRow("starts with a full stop") << ".hidden"
+                                             << "";
+}
+
+void TestApplication::titleFromFileName() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, title);
+    QCOMPARE(Application::TitleFromFileName(fileName), title);
+}
+
+void TestApplication::fullStopRule_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "File not found"
+                            << "File not found.";
+    QTest::newRow("digit") << "I/O error 5"
+                           << "I/O error 5.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("exclamation mark is below the full stop") << "Stop!"
+                                                             << "Stop!";
+    QTest::newRow("comma is below the full stop") << "a,"
+                                                  << "a,";
+    QTest::newRow("slash is above the full stop") << "a/"
+                                                  << "a/.";
+    QTest::newRow("space") << "a "
+                           << "a ";
+    QTest::newRow("cyrillic letter") << "Ошибка"
+                                     << "Ошибка.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestApplication::fullStopRule() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(Application::WithFullStop(message), shown);
+}
+
+void TestApplication::guardedHandlerShowsErrorBoxAfterItEnded() {
+    QWidget window;
+    QPushButton button(QStringLiteral("go"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    bool stepBeforeFailureDone = false;
+    bool boxOpenWhileHandlerRan = false;
+    QObject::connect(&button, &QPushButton::clicked, &window, guarded([&] {
+        stepBeforeFailureDone = true;
+        boxOpenWhileHandlerRan = QApplication::activeModalWidget() != nullptr;
+        throw std::runtime_error("File not found");
+    }));
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QVERIFY(answerer.WaitUntilAnswered());
+
+    QVERIFY(stepBeforeFailureDone);
+    QVERIFY(!boxOpenWhileHandlerRan);
+    QCOMPARE(answerer.Seen().size(), 1);
+    const ModalWindowSeen& box = answerer.Seen().front();
+    QCOMPARE(box.ClassName, QStringLiteral("QMessageBox"));
+    QCOMPARE(box.Caption, Application::Current()->Title());
+    QCOMPARE(box.Text, QStringLiteral("File not found."));
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.ButtonTexts.size(), 1);
+}
+
+void TestApplication::guardedHandlerTakesSignalArguments() {
+    QPushButton button;
+    button.setCheckable(true);
+    bool received = false;
+    QObject::connect(&button, &QPushButton::toggled, &button,
+                     guarded([&](bool checked) { received = checked; }));
+    button.toggle();
+    QVERIFY(received);
+}
+
+void TestApplication::dialogStillWorksAfterHandlerFailedInside() {
+    // An exception unwinding through exec() would leave the dialog modal for ever; the guard
+    // keeps it inside the handler, so the dialog can be shown again.
+    QDialog dialog;
+    QPushButton button(QStringLiteral("fail"), &dialog);
+    QObject::connect(&button, &QPushButton::clicked, &dialog,
+                     guarded([] { throw std::runtime_error("I/O error 5"); }));
+
+    for (int round = 0; round < 2; ++round) {
+        ModalAnswerer answerer;
+        answerer
+            .Inspect([&](QWidget*) {
+                QTest::mouseClick(&button, Qt::LeftButton);
+                dialog.reject();
+            })
+            .Then(ModalAnswerer::Click(QMessageBox::Ok));
+        dialog.exec();
+        QVERIFY(answerer.WaitUntilAnswered());
+        QCOMPARE(answerer.Seen().size(), 2);
+        QCOMPARE(answerer.Seen()[1].Text, QStringLiteral("I/O error 5."));
+    }
+}
+
+void TestApplication::notifyIsTheLastNet() {
+    // A handler connected without the guard throws inside event delivery.
+    struct Thrower : QObject {
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User)
+                throw std::runtime_error("Out of memory");
+            return QObject::event(e);
+        }
+    } thrower;
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen()[0].Text, QStringLiteral("Out of memory."));
+}
+
+void TestApplication::standardButtonsSpeakTheUserLanguage() {
+    // main() below runs the test in a Russian locale.
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Cancel));
+    QMessageBox::question(nullptr, QStringLiteral("Закрытие файла"), QStringLiteral("?"),
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 1);
+    QStringList texts = answerer.Seen()[0].ButtonTexts;
+    texts.sort();
+    QCOMPARE(texts, (QStringList{QStringLiteral("&Да"), QStringLiteral("&Нет"),
+                                 QStringLiteral("Отмена")}));
+}
+
+int main(int argc, char* argv[]) {
+    qputenv("LANGUAGE", "ru_RU");
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    Application app(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"

@@ -1,0 +1,134 @@
+#include "platform/CompletingComboBox.h"
+#include "support/Typing.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+class TestCompletingComboBox : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void typingChoosesTheFirstItemBeginningWithTheText_data();
+    void typingChoosesTheFirstItemBeginningWithTheText();
+    void furtherTypingReplacesTheCompletedTail();
+    void backspaceLeavesNoItemChosen();
+    void pastedTextChoosesTheItemItNames_data();
+    void pastedTextChoosesTheItemItNames();
+    void setItemIndexOutsideTheListShowsNothing_data();
+    void setItemIndexOutsideTheListShowsNothing();
+
+private:
+    std::unique_ptr<CompletingComboBox> combo;
+};
+
+void TestCompletingComboBox::init() {
+    combo = std::make_unique<CompletingComboBox>();
+    combo->addItems({QStringLiteral("Первый"), QStringLiteral("Бизнес"),
+                     QStringLiteral("Эконом-премиум"), QStringLiteral("Эконом-комфорт"),
+                     QStringLiteral("Эконом")});
+    combo->SetItemIndex(0);
+    combo->show();
+    QApplication::setActiveWindow(combo.get());
+    combo->setFocus();
+    combo->lineEdit()->selectAll();
+}
+
+void TestCompletingComboBox::typingChoosesTheFirstItemBeginningWithTheText_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("one letter") << "Б" << 1 << "Бизнес"
+                                << "изнес";
+    QTest::newRow("first in list order, not the exact name") << "Эконом" << 2 << "Эконом-премиум"
+                                                             << "-премиум";
+    QTest::newRow("letter case ignored") << "эКОНОМ-К" << 3 << "Эконом-комфорт"
+                                         << "омфорт";
+    QTest::newRow("whole name") << "первый" << 0 << "Первый"
+                                << "";
+    QTest::newRow("begins no item") << "Ж" << -1 << "Ж"
+                                    << "";
+    QTest::newRow("longer than every item") << "Бизнесс" << -1 << "Бизнесс"
+                                            << "";
+    QTest::newRow("latin") << "B" << -1 << "B"
+                           << "";
+}
+
+void TestCompletingComboBox::typingChoosesTheFirstItemBeginningWithTheText() {
+    QFETCH(QString, typed);
+    QFETCH(int, index);
+    QFETCH(QString, shown);
+    QFETCH(QString, selected);
+    TypeText(combo->lineEdit(), typed);
+    QCOMPARE(combo->ItemIndex(), index);
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(combo->lineEdit()->selectedText(), selected);
+}
+
+void TestCompletingComboBox::furtherTypingReplacesTheCompletedTail() {
+    TypeText(combo->lineEdit(), QStringLiteral("Э"));
+    QCOMPARE(combo->ItemIndex(), 2);
+    TypeText(combo->lineEdit(), QStringLiteral("коном"));
+    QCOMPARE(combo->ItemIndex(), 2);
+    TypeText(combo->lineEdit(), QStringLiteral("-к"));
+    QCOMPARE(combo->ItemIndex(), 3);
+    QCOMPARE(combo->currentText(), QStringLiteral("Эконом-комфорт"));
+}
+
+void TestCompletingComboBox::backspaceLeavesNoItemChosen() {
+    TypeText(combo->lineEdit(), QStringLiteral("Б"));
+    QCOMPARE(combo->ItemIndex(), 1);
+    // The first Backspace removes the completed tail; "Б" still begins "Бизнес".
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(combo->currentText(), QStringLiteral("Б"));
+    QCOMPARE(combo->ItemIndex(), -1);
+    TypeText(combo->lineEdit(), QStringLiteral("и"));
+    QCOMPARE(combo->ItemIndex(), 1);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_End);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(combo->currentText(), QStringLiteral("Бизне"));
+    QCOMPARE(combo->ItemIndex(), -1);
+}
+
+void TestCompletingComboBox::pastedTextChoosesTheItemItNames_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<int>("index");
+    QTest::newRow("a whole name") << "бизнес" << 1;
+    QTest::newRow("the beginning of a name") << "Биз" << -1;
+    QTest::newRow("no name") << "Люкс" << -1;
+}
+
+void TestCompletingComboBox::pastedTextChoosesTheItemItNames() {
+    QFETCH(QString, pasted);
+    QFETCH(int, index);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(combo->currentText(), pasted);
+    QCOMPARE(combo->ItemIndex(), index);
+}
+
+void TestCompletingComboBox::setItemIndexOutsideTheListShowsNothing_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("inside") << 4 << 4 << "Эконом";
+    QTest::newRow("one past the end") << 5 << -1 << "";
+    QTest::newRow("negative") << -3 << -1 << "";
+}
+
+void TestCompletingComboBox::setItemIndexOutsideTheListShowsNothing() {
+    QFETCH(int, index);
+    QFETCH(int, chosen);
+    QFETCH(QString, shown);
+    combo->SetItemIndex(2);
+    combo->SetItemIndex(index);
+    QCOMPARE(combo->ItemIndex(), chosen);
+    QCOMPARE(combo->currentText(), shown);
+}
+
+QTEST_MAIN(TestCompletingComboBox)
+#include "tst_completingcombobox.moc"

@@ -1,0 +1,243 @@
+#include "platform/DateTimePicker.h"
+#include "store/DateTime.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+double At(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
+    return EncodeDateTime({y, mo, d, h, mi, s, ms});
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+double TimeOfDay(double value) {
+    return std::fabs(value - std::trunc(value));
+}
+
+} // namespace
+
+class TestDateTimePicker : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void holdsTheValueExactly_data();
+    void holdsTheValueExactly();
+    void showsTheTwentyFourHourClock_data();
+    void showsTheTwentyFourHourClock();
+    void refusesValuesTheCalendarCannotShow_data();
+    void refusesValuesTheCalendarCannotShow();
+    void typedDateKeepsTheTimeOfDay_data();
+    void typedDateKeepsTheTimeOfDay();
+    void timeOfDayCannotBeChanged_data();
+    void timeOfDayCannotBeChanged();
+    void dayPickedInTheCalendarKeepsTheTimeOfDay();
+    void clickOnTheFieldDoesNotStep_data();
+    void clickOnTheFieldDoesNotStep();
+    void tabLeavesTheField();
+
+private:
+    DateTimePicker* picker = nullptr;
+    std::unique_ptr<QWidget> window;
+};
+
+void TestDateTimePicker::init() {
+    window = std::make_unique<QWidget>();
+    picker = new DateTimePicker(window.get());
+    picker->resize(200, 30);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    picker->setFocus();
+}
+
+void TestDateTimePicker::holdsTheValueExactly_data() {
+    QTest::addColumn<double>("value");
+    QTest::newRow("afternoon") << At(2024, 3, 3, 13, 5);
+    QTest::newRow("seconds and milliseconds") << At(2024, 3, 3, 13, 5, 42, 917);
+    QTest::newRow("finer than a millisecond") << 45354.123456789123;
+    QTest::newRow("before 1899-12-30") << -1.25;
+    QTest::newRow("day zero") << 0.0;
+    QTest::newRow("first day shown") << At(1752, 9, 14, 0, 0);
+    QTest::newRow("last millisecond shown") << At(9999, 12, 31, 23, 59, 59, 999);
+}
+
+void TestDateTimePicker::holdsTheValueExactly() {
+    QFETCH(double, value);
+    picker->SetDateTime(value);
+    QVERIFY(SameBits(picker->DateTime(), value));
+}
+
+void TestDateTimePicker::showsTheTwentyFourHourClock_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("afternoon") << At(2024, 3, 3, 13, 5) << "2024-03-03 13:05";
+    QTest::newRow("night") << At(2024, 3, 3, 1, 5) << "2024-03-03 01:05";
+    QTest::newRow("midnight") << At(2024, 3, 3, 0, 0) << "2024-03-03 00:00";
+    QTest::newRow("before 1899-12-30") << -1.25 << "1899-12-29 06:00";
+    QTest::newRow("half a millisecond before midnight stays on its day")
+        << (45354.0 + (86'400'000.0 - 0.25) / 86'400'000.0) << "2024-03-03 23:59";
+}
+
+void TestDateTimePicker::showsTheTwentyFourHourClock() {
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    picker->SetDateTime(value);
+    QCOMPARE(picker->text(), shown);
+}
+
+void TestDateTimePicker::refusesValuesTheCalendarCannotShow_data() {
+    QTest::addColumn<double>("value");
+    QTest::newRow("day before the first") << At(1752, 9, 13, 23, 59);
+    QTest::newRow("year 1") << At(1, 1, 1, 0, 0);
+    QTest::newRow("year 10000") << At(9999, 12, 31, 0, 0) + 1.0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+    QTest::newRow("huge") << 1e300;
+}
+
+void TestDateTimePicker::refusesValuesTheCalendarCannotShow() {
+    QFETCH(double, value);
+    const double before = At(2024, 3, 3, 13, 5);
+    picker->SetDateTime(before);
+    const QString shownBefore = picker->text();
+    try {
+        picker->SetDateTime(value);
+        QFAIL("no error");
+    } catch (const std::exception& error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("Failed to set calendar date or time"));
+    }
+    QVERIFY(SameBits(picker->DateTime(), before));
+    QCOMPARE(picker->text(), shownBefore);
+}
+
+void TestDateTimePicker::typedDateKeepsTheTimeOfDay_data() {
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("day");
+    QTest::newRow("day typed") << int(QDateTimeEdit::DaySection) << "15" << 0 << "2024-03-15 13:05"
+                               << qint64(DaysFromDate(2024, 3, 15));
+    QTest::newRow("month typed") << int(QDateTimeEdit::MonthSection) << "11" << 0
+                                 << "2024-11-03 13:05" << qint64(DaysFromDate(2024, 11, 3));
+    QTest::newRow("year typed") << int(QDateTimeEdit::YearSection) << "1850" << 0
+                                << "1850-03-03 13:05" << qint64(DaysFromDate(1850, 3, 3));
+    QTest::newRow("day stepped up") << int(QDateTimeEdit::DaySection) << "" << int(Qt::Key_Up)
+                                    << "2024-03-04 13:05" << qint64(DaysFromDate(2024, 3, 4));
+    QTest::newRow("year stepped down") << int(QDateTimeEdit::YearSection) << "" << int(Qt::Key_Down)
+                                       << "2023-03-03 13:05" << qint64(DaysFromDate(2023, 3, 3));
+}
+
+void TestDateTimePicker::typedDateKeepsTheTimeOfDay() {
+    QFETCH(int, section);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    QFETCH(qint64, day);
+    const double loaded = At(2024, 3, 3, 13, 5, 42, 917) + 1e-9;
+    picker->SetDateTime(loaded);
+    picker->setSelectedSection(static_cast<QDateTimeEdit::Section>(section));
+    if (key)
+        QTest::keyClick(picker, static_cast<Qt::Key>(key));
+    else
+        QTest::keyClicks(picker, typed);
+    QCOMPARE(picker->text(), shown);
+    const double held = picker->DateTime();
+    QCOMPARE(static_cast<qint64>(std::trunc(held)), day);
+    QCOMPARE(TimeOfDay(held), TimeOfDay(ReplaceDate(loaded, day)));
+    DateTimeParts parts;
+    QVERIFY(DecodeDateTime(held, parts));
+    QCOMPARE(parts.Hour * 3'600'000 + parts.Minute * 60'000 + parts.Second * 1000 +
+                 parts.Millisecond,
+             13 * 3'600'000 + 5 * 60'000 + 42 * 1000 + 917);
+}
+
+void TestDateTimePicker::timeOfDayCannotBeChanged_data() {
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::newRow("hour typed") << int(QDateTimeEdit::HourSection) << "09" << 0;
+    QTest::newRow("minute typed") << int(QDateTimeEdit::MinuteSection) << "30" << 0;
+    QTest::newRow("hour stepped") << int(QDateTimeEdit::HourSection) << "" << int(Qt::Key_Up);
+    QTest::newRow("minute stepped") << int(QDateTimeEdit::MinuteSection) << "" << int(Qt::Key_Down);
+    QTest::newRow("hour erased") << int(QDateTimeEdit::HourSection) << "" << int(Qt::Key_Backspace);
+    QTest::newRow("minute page up")
+        << int(QDateTimeEdit::MinuteSection) << "" << int(Qt::Key_PageUp);
+}
+
+void TestDateTimePicker::timeOfDayCannotBeChanged() {
+    QFETCH(int, section);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    const double loaded = At(2024, 3, 3, 13, 5, 42, 917);
+    picker->SetDateTime(loaded);
+    picker->setSelectedSection(static_cast<QDateTimeEdit::Section>(section));
+    if (key)
+        QTest::keyClick(picker, static_cast<Qt::Key>(key));
+    else
+        QTest::keyClicks(picker, typed);
+    QCOMPARE(picker->text(), QStringLiteral("2024-03-03 13:05"));
+    QVERIFY(SameBits(picker->DateTime(), loaded));
+}
+
+void TestDateTimePicker::dayPickedInTheCalendarKeepsTheTimeOfDay() {
+    const double loaded = At(2024, 3, 3, 13, 5, 42, 917);
+    picker->SetDateTime(loaded);
+    // The drop-down arrow stands at the right end.
+    QTest::mouseClick(picker, Qt::LeftButton, {},
+                      QPoint(picker->width() - 6, picker->height() / 2));
+    QCalendarWidget* calendar = picker->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QWidget* grid = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(grid);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(picker->text(), QStringLiteral("2024-03-11 13:05"));
+    const double held = picker->DateTime();
+    QCOMPARE(static_cast<qint64>(std::trunc(held)), qint64(DaysFromDate(2024, 3, 11)));
+    QCOMPARE(TimeOfDay(held), TimeOfDay(ReplaceDate(loaded, DaysFromDate(2024, 3, 11))));
+}
+
+void TestDateTimePicker::clickOnTheFieldDoesNotStep_data() {
+    QTest::addColumn<QPoint>("where");
+    QTest::newRow("frame, top left") << QPoint(0, 0);
+    QTest::newRow("frame, bottom") << QPoint(60, 29);
+    QTest::newRow("inside the frame") << QPoint(3, 3);
+}
+
+void TestDateTimePicker::clickOnTheFieldDoesNotStep() {
+    QFETCH(QPoint, where);
+    const double loaded = At(2024, 3, 3, 13, 5);
+    picker->SetDateTime(loaded);
+    QTest::mousePress(picker, Qt::LeftButton, {}, where);
+    QTest::mouseRelease(picker, Qt::LeftButton, {}, where);
+    QTest::mouseClick(picker->findChild<QLineEdit*>(), Qt::LeftButton);
+    QCOMPARE(picker->text(), QStringLiteral("2024-03-03 13:05"));
+    QVERIFY(SameBits(picker->DateTime(), loaded));
+}
+
+void TestDateTimePicker::tabLeavesTheField() {
+    auto* next = new QLineEdit(window.get());
+    next->move(0, 40);
+    next->show();
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(picker, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
+}
+
+QTEST_MAIN(TestDateTimePicker)
+#include "tst_datetimepicker.moc"
