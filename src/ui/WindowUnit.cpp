@@ -5,6 +5,7 @@
 #include "platform/CodePageTable.h"
 #include "platform/CompletingComboBox.h"
 #include "platform/FormFont.h"
+#include "platform/FormGeometry.h"
 #include "platform/Guard.h"
 #include "platform/MenuShortcutFilter.h"
 #include "platform/ModalForm.h"
@@ -27,11 +28,8 @@ constexpr int ColumnCount = 6;
 const std::array<QString, ColumnCount> HeaderTexts{"Рейс", "Дата",         "Откуда",
                                                    "Куда", "Авиакомпания", "Класс"};
 
-// The client area below the menu bar at its design size; the frame adds the rest of 1085 x 480.
-constexpr int ClientWidth = 1069;
-constexpr int ClientHeight = 421;
-constexpr int Left = 158;
-constexpr int Top = 204;
+// Frame included; the table keeps its margins to the client area whatever the frame takes.
+const QRect OuterGeometry(158, 204, 1085, 480);
 
 // Decimal digits of a number, with a minus sign when negative; returns the length.
 int NumberText(std::int32_t number, char16_t (&out)[12]) {
@@ -108,8 +106,7 @@ TWindow::TWindow(QWidget* parent)
 
     // The grid is drawn after the tool bar, as it was created after it.
     StringGrid1->raise();
-    resize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
-    move(Left, Top);
+    SetOuterGeometry(this, OuterGeometry);
     StringGrid1->SetColCount(ColumnCount);
     StringGrid1->SetRowCount(2);
 

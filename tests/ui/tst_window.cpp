@@ -177,12 +177,14 @@ void TWindowTest::startsWithAnEmptyTable() {
         QCOMPARE(grid->ColWidth(col), col == 0 ? 50 : 200);
     }
     QCOMPARE(grid->horizontalHeader()->sectionSize(4), 200);
-    QCOMPARE(grid->geometry().topLeft(), QPoint(16, 32));
+    QCOMPARE(window->frameGeometry(), QRect(158, 204, 1085, 480));
     QCOMPARE(window->ControlBar1->geometry(), QRect(16, 0, 297, 33));
-    QCOMPARE(window->centralWidget()->size(), QSize(1069, 421));
+    const QSize client = window->centralWidget()->size();
+    QCOMPARE(grid->geometry(), QRect(16, 32, client.width() - 20, client.height() - 36));
     // The table keeps its margins when the window grows.
     window->resize(window->width() + 100, window->height() + 50);
-    QTRY_COMPARE(grid->geometry(), QRect(16, 32, 1049 + 100, 385 + 50));
+    QTRY_COMPARE(grid->geometry(),
+                 QRect(16, 32, client.width() + 100 - 20, client.height() + 50 - 36));
     QCOMPARE(window->font().pixelSize(), 16);
 }
 
