@@ -9,12 +9,16 @@
 #include "ui/TicketDialogUnit.h"
 #include "ui/WindowUnit.h"
 
-#include "platform/StringGrid.h"
+#if __has_include("ui/SearchDialogUnit.h")
+#include "ui/SearchDialogUnit.h"
+#define TARVELO_SEARCH_DIALOG 1
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,9 +59,11 @@ void Shown(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
-int Minimal(int argc, char** argv) {
+// A blank window, or one that shows a line of text (which loads the fonts, as any program does
+// that shows text).
+int Minimal(int argc, char** argv, bool withText) {
     QApplication app(argc, argv);
-    QWidget window;
+    QLabel window(withText ? QStringLiteral("Тарвело") : QString());
     window.resize(1069, 445);
     window.show();
     Shown(window);
@@ -73,6 +79,10 @@ int Startup(int argc, char** argv) {
     Window = &window;
     TTicketDialog editor;
     TicketDialog = &editor;
+#ifdef TARVELO_SEARCH_DIALOG
+    TSearchDialog search;
+    SearchDialog = &search;
+#endif
     window.show();
     Shown(window);
     std::printf("%.1f\n", SinceLaunchMs());
@@ -169,17 +179,20 @@ int Parent(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int tickets = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
 
-    std::vector<double> minimal;
+    std::vector<double> blank;
+    std::vector<double> text;
     std::vector<double> program;
     for (int i = 0; i < 11; ++i) {
-        minimal.push_back(RunChild({QStringLiteral("--minimal")}).toDouble());
+        blank.push_back(RunChild({QStringLiteral("--minimal")}).toDouble());
+        text.push_back(RunChild({QStringLiteral("--minimal-text")}).toDouble());
         program.push_back(RunChild({QStringLiteral("--startup")}).toDouble());
     }
-    const double minimalMs = Median(minimal);
+    const double blankMs = Median(blank);
+    const double textMs = Median(text);
     const double programMs = Median(program);
-    std::printf("start-up until shown (median of 11): minimal Qt window %.1f ms, program %.1f ms "
-                "(%.2f x)\n",
-                minimalMs, programMs, programMs / minimalMs);
+    std::printf("start-up until shown (median of 11): program %.1f ms; minimal Qt window %.1f ms "
+                "blank (%.2f x), %.1f ms with a line of text (%.2f x)\n",
+                programMs, blankMs, programMs / blankMs, textMs, programMs / textMs);
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("tickets.txt"));
@@ -206,7 +219,9 @@ int Parent(int argc, char** argv) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--minimal")
-        return Minimal(argc, argv);
+        return Minimal(argc, argv, false);
+    if (mode == "--minimal-text")
+        return Minimal(argc, argv, true);
     if (mode == "--startup")
         return Startup(argc, argv);
     if (mode == "--write" && argc > 3) {
