@@ -4,6 +4,7 @@
 // Children (started by the above): --minimal, --startup, --open FILE.
 
 #include "platform/Application.h"
+#include "platform/StringGrid.h"
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketDialogUnit.h"
