@@ -1,9 +1,38 @@
-#include <QApplication>
-#include <QLabel>
+#include "platform/Application.h"
+#include "store/TicketUnit.h"
+#include "ui/TicketDialogUnit.h"
+#include "ui/WindowUnit.h"
+
+#if __has_include("ui/SearchDialogUnit.h")
+#include "ui/SearchDialogUnit.h"
+#define TARVELO_SEARCH_DIALOG 1
+#endif
+
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Тарвело: главное окно ещё не собрано"));
-    label.show();
-    return app.exec();
+    // The list is empty, and nothing is unsaved, before any window exists.
+    TTicket::Clear();
+
+    Application app(argc, argv);
+    QIcon icon(QStringLiteral(":/app/tarvelo.svg"));
+    icon.addFile(QStringLiteral(":/app/tarvelo-32.png"), QSize(32, 32));
+    QApplication::setWindowIcon(icon);
+
+    // The three windows, in this order; the first is the main window, the others stay hidden
+    // until a command shows them.
+    TWindow window;
+    Window = &window;
+    TTicketDialog ticketDialog;
+    TicketDialog = &ticketDialog;
+#ifdef TARVELO_SEARCH_DIALOG
+    TSearchDialog searchDialog;
+    SearchDialog = &searchDialog;
+#endif
+
+    // Closing the main window ends the program, also while the search dialog is open.
+    QObject::connect(&window, &TWindow::Closed, &app, &QCoreApplication::quit);
+    window.show();
+    app.exec();
+    return 0;
 }

@@ -624,8 +624,9 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StringGrid::PaintCorner(QWidget* corner) {
+    // Drawn as the header sections are: the button itself is disabled, so that it selects nothing.
     QStyleOptionHeader option;
-    option.initFrom(corner);
+    option.initFrom(horizontalHeader());
     option.rect = corner->rect();
     option.text = Cells(0, 0);
     option.textAlignment = TextAlignment;

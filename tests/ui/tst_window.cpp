@@ -1,0 +1,838 @@
+#include "ui/WindowUnit.h"
+
+#include "platform/Application.h"
+#include "platform/CodePage.h"
+#include "platform/StringGrid.h"
+#include "store/DateTime.h"
+#include "store/TicketUnit.h"
+#include "support/ModalAnswerer.h"
+#include "ui/TicketDialogUnit.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+RegionalSettings FixedSettings() {
+    RegionalSettings settings;
+    settings.ShortDatePattern = QStringLiteral("dd/MM/yyyy");
+    settings.DateSeparator = u'.';
+    settings.TimeSeparator = u':';
+    settings.TwentyFourHour = true;
+    settings.LeadingZeroInHours = false;
+    return settings;
+}
+
+double At(int year, int month, int day, int hour, int minute, int second) {
+    return EncodeDateTime({year, month, day, hour, minute, second, 0});
+}
+
+void AddTicket(std::int32_t number, const QString& from = QStringLiteral("Москва"),
+               std::int32_t company = 0, std::int32_t cabinClass = 0,
+               double departure = At(2016, 3, 5, 9, 5, 37)) {
+    TTicket::Add(new TTicket(departure, CodePage::ToBytes(from), CodePage::ToBytes("Дубай"), number,
+                             company, cabinClass));
+}
+
+QString Caption(const QString& path) {
+    return TWindow::NoFileCaption + QStringLiteral(" - ") + path;
+}
+
+int ListLength() {
+    int length = 0;
+    for (const TTicket* t = TTicket::First; t; t = t->Next)
+        ++length;
+    return length;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Closes the ticket editor through its Save button with the departure and destination filled in.
+ModalAnswerer::Answer SaveInEditor(const QString& from) {
+    return [from](QWidget* window) {
+        auto* editor = qobject_cast<TTicketDialog*>(window);
+        if (!editor)
+            return;
+        editor->EditFrom->setText(from);
+        editor->EditTo->setText(QStringLiteral("Сочи"));
+        QTest::mouseClick(editor->BtnSave, Qt::LeftButton);
+    };
+}
+
+} // namespace
+
+// Reaches the window's private operations.
+class TWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startsWithAnEmptyTable();
+    void menuItemsAndShortcuts_data();
+    void menuItemsAndShortcuts();
+    void toolBarButtons();
+    void everyCommandByEveryWay_data();
+    void everyCommandByEveryWay();
+    void exitClosesTheWindow();
+    void unsavedChangesQuestion_data();
+    void unsavedChangesQuestion();
+    void questionLooks();
+    void sessionEndAsksTheQuestion();
+    void saveAsOpenAndSaveThroughTheDialogs();
+    void failedOpenReturnsToNoFile_data();
+    void failedOpenReturnsToNoFile();
+    void failedSaveIsReported_data();
+    void failedSaveIsReported();
+    void addEditDeleteKeepTheTableInStep();
+    void selectionRuleWithKeysAndClicks();
+    void tableTexts();
+    void shortcutsWinOverATextBoxOfAModelessWindow();
+    void shortcutsWaitWhileAModalWindowIsOpen();
+
+private:
+    void Rebuild() { window->RefreshGrid(); }
+    QString Cell(int col, int row) const { return window->StringGrid1->Cells(col, row); }
+    void ClickRow(int row, int col = 2, Qt::KeyboardModifiers modifiers = {});
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    void ClickMenu(QMenu* menu, QAction* action);
+    void Run(const QString& command, const QString& way);
+
+    std::unique_ptr<TWindow> window;
+    std::unique_ptr<TTicketDialog> editor;
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+void TWindowTest::init() {
+    TTicket::Clear();
+    window = std::make_unique<TWindow>();
+    Window = window.get();
+    editor = std::make_unique<TTicketDialog>();
+    TicketDialog = editor.get();
+    window->Regional = FixedSettings();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    folder = std::make_unique<QTemporaryDir>();
+}
+
+void TWindowTest::cleanup() {
+    editor.reset();
+    window.reset();
+    folder.reset();
+    TTicket::Clear();
+}
+
+void TWindowTest::ClickRow(int row, int col, Qt::KeyboardModifiers modifiers) {
+    StringGrid* grid = window->StringGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, col - 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+// Offscreen, no window manager hands the focus back to the main window after a dialog.
+void TWindowTest::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->StringGrid1->setFocus();
+    QTest::keyClick(window->StringGrid1, key, modifiers);
+}
+
+void TWindowTest::ClickMenu(QMenu* menu, QAction* action) {
+    QMenuBar* bar = window->MainMenu1;
+    if (!menu) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+        return;
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+void TWindowTest::startsWithAnEmptyTable() {
+    QCOMPARE(window->windowTitle(), QStringLiteral("Тарвело"));
+    StringGrid* grid = window->StringGrid1;
+    QCOMPARE(grid->RowCount(), 2);
+    QCOMPARE(grid->ColCount(), 6);
+    QCOMPARE(grid->Row(), 1);
+    QCOMPARE(window->SelectedRow, 0);
+    const QStringList headers{"Рейс", "Дата", "Откуда", "Куда", "Авиакомпания", "Класс"};
+    for (int col = 0; col < 6; ++col) {
+        QCOMPARE(Cell(col, 0), headers[col]);
+        QCOMPARE(grid->ColWidth(col), col == 0 ? 50 : 200);
+    }
+    QCOMPARE(grid->horizontalHeader()->sectionSize(4), 200);
+    QCOMPARE(grid->geometry().topLeft(), QPoint(16, 32));
+    QCOMPARE(window->ControlBar1->geometry(), QRect(16, 0, 297, 33));
+    QCOMPARE(window->centralWidget()->size(), QSize(1069, 421));
+    // The table keeps its margins when the window grows.
+    window->resize(window->width() + 100, window->height() + 50);
+    QTRY_COMPARE(grid->geometry(), QRect(16, 32, 1049 + 100, 385 + 50));
+    QCOMPARE(window->font().pixelSize(), 16);
+}
+
+void TWindowTest::menuItemsAndShortcuts_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<QString>("menu");
+
+    QTest::newRow("new") << "MenuFileNew"
+                         << "Новый"
+                         << "Ctrl+N"
+                         << "MenuFile";
+    QTest::newRow("open") << "MenuFileOpen"
+                          << "Открыть"
+                          << "Ctrl+O"
+                          << "MenuFile";
+    QTest::newRow("save") << "MenuFileSave"
+                          << "Сохранить"
+                          << "Ctrl+S"
+                          << "MenuFile";
+    QTest::newRow("save as") << "MenuFileSaveAs"
+                             << "Сохранить как"
+                             << "Ctrl+Alt+S"
+                             << "MenuFile";
+    QTest::newRow("exit") << "MenuFileExit"
+                          << "Выйти"
+                          << ""
+                          << "MenuFile";
+    QTest::newRow("add") << "MenuEditAdd"
+                         << "Добавить билет"
+                         << "F2"
+                         << "MenuEdit";
+    QTest::newRow("edit") << "MenuEditChange"
+                          << "Редактировать билет"
+                          << "F3"
+                          << "MenuEdit";
+    QTest::newRow("delete") << "MenuEditDelete"
+                            << "Удалить билет"
+                            << "Del"
+                            << "MenuEdit";
+    QTest::newRow("search") << "MenuSearch"
+                            << "Поиск"
+                            << "Ctrl+F"
+                            << "MainMenu1";
+}
+
+void TWindowTest::menuItemsAndShortcuts() {
+    QFETCH(QString, item);
+    QFETCH(QString, menu);
+    auto* action = window->findChild<QAction*>(item);
+    QVERIFY(action);
+    QTEST(action->text(), "caption");
+    QTEST(action->shortcut().toString(), "shortcut");
+    if (!action->shortcut().isEmpty())
+        QCOMPARE(action->shortcutContext(), Qt::ApplicationShortcut);
+    QWidget* owner = window->findChild<QWidget*>(menu);
+    QVERIFY(owner);
+    QVERIFY(owner->actions().contains(action));
+    // The bar holds File, Edit and Search, in that order; File has a separator before Exit.
+    const QList<QAction*> bar = window->MainMenu1->actions();
+    QCOMPARE(bar.size(), 3);
+    QCOMPARE(bar[0]->menu(), window->MenuFile);
+    QCOMPARE(bar[1]->menu(), window->MenuEdit);
+    QCOMPARE(bar[2], window->MenuSearch);
+    QCOMPARE(window->MenuFile->title(), QStringLiteral("Файл"));
+    QCOMPARE(window->MenuEdit->title(), QStringLiteral("Правка"));
+    QCOMPARE(window->MenuFile->actions().indexOf(window->N1), 4);
+    QVERIFY(window->N1->isSeparator());
+}
+
+void TWindowTest::toolBarButtons() {
+    const QList<QToolButton*> buttons{window->btnNew,    window->btnOpen, window->btnSave,
+                                      window->btnSaveAs, window->BtnAdd,  window->btnEdit,
+                                      window->btnDelete, window->btnFind};
+    for (int i = 0; i < buttons.size(); ++i) {
+        QToolButton* button = buttons[i];
+        QCOMPARE(button->parentWidget(), window->ControlBar1);
+        QCOMPARE(button->geometry(), QRect(11 + 36 * i, 5, 23, 22));
+        QVERIFY(button->text().isEmpty());
+        QVERIFY(button->toolTip().isEmpty());
+        // The picture comes from the resources and draws.
+        QVERIFY2(!button->icon().pixmap(18, 18).isNull(), qPrintable(button->objectName()));
+    }
+}
+
+// How each command shows that it ran: the window it opens, or what it changed.
+void TWindowTest::everyCommandByEveryWay_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("way");
+    for (const char* command : {"new", "open", "save", "save as", "add", "edit", "delete"})
+        for (const char* way : {"shortcut", "menu", "button"})
+            QTest::addRow("%s by %s", command, way) << command << way;
+}
+
+void TWindowTest::Run(const QString& command, const QString& way) {
+    struct Way {
+        QKeySequence Key;
+        QMenu* Menu;
+        QAction* Item;
+        QToolButton* Button;
+    };
+    TWindow* w = window.get();
+    const QMap<QString, Way> ways{
+        {"new", {QKeySequence("Ctrl+N"), w->MenuFile, w->MenuFileNew, w->btnNew}},
+        {"open", {QKeySequence("Ctrl+O"), w->MenuFile, w->MenuFileOpen, w->btnOpen}},
+        {"save", {QKeySequence("Ctrl+S"), w->MenuFile, w->MenuFileSave, w->btnSave}},
+        {"save as", {QKeySequence("Ctrl+Alt+S"), w->MenuFile, w->MenuFileSaveAs, w->btnSaveAs}},
+        {"add", {QKeySequence("F2"), w->MenuEdit, w->MenuEditAdd, w->BtnAdd}},
+        {"edit", {QKeySequence("F3"), w->MenuEdit, w->MenuEditChange, w->btnEdit}},
+        {"delete", {QKeySequence("Del"), w->MenuEdit, w->MenuEditDelete, w->btnDelete}},
+    };
+    const Way chosen = ways.value(command);
+    if (way == u"shortcut")
+        QTest::keyClick(w->StringGrid1, chosen.Key[0].key(), chosen.Key[0].keyboardModifiers());
+    else if (way == u"menu")
+        ClickMenu(chosen.Menu, chosen.Item);
+    else
+        QTest::mouseClick(chosen.Button, Qt::LeftButton);
+}
+
+void TWindowTest::everyCommandByEveryWay() {
+    QFETCH(QString, command);
+    QFETCH(QString, way);
+    AddTicket(1);
+    AddTicket(2);
+    TTicket::Modified = false;
+    Rebuild();
+    ClickRow(1);
+    QCOMPARE(window->SelectedRow, 1);
+
+    ModalAnswerer answerer;
+    if (command != u"new" && command != u"delete")
+        answerer.Then(ModalAnswerer::Reject());
+    window->StringGrid1->setFocus();
+    Run(command, way);
+    QVERIFY(answerer.WaitUntilAnswered());
+    const QList<ModalWindowSeen>& seen = answerer.Seen();
+    if (command == u"new") {
+        QCOMPARE(ListLength(), 0);
+        QCOMPARE(window->StringGrid1->RowCount(), 2);
+    } else if (command == u"delete") {
+        QCOMPARE(ListLength(), 1);
+        QCOMPARE(TTicket::First->Number, 2);
+        QCOMPARE(window->SelectedRow, 0);
+    } else {
+        QCOMPARE(seen.size(), 1);
+        const QMap<QString, QString> opens{{"open", "OpenDialog1"},
+                                           {"save", "SaveDialog1"},
+                                           {"save as", "SaveDialog1"},
+                                           {"add", "TicketDialog"},
+                                           {"edit", "TicketDialog"}};
+        QCOMPARE(seen[0].ObjectName, opens.value(command));
+        QCOMPARE(ListLength(), 2);
+    }
+}
+
+void TWindowTest::exitClosesTheWindow() {
+    QSignalSpy closed(window.get(), &TWindow::Closed);
+    ClickMenu(window->MenuFile, window->MenuFileExit);
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(closed.count(), 1);
+}
+
+// Answers: "yes", "no", "cancel", "escape"; then, for Yes without a file, the save dialog:
+// "save-cancel" or "save-name".
+void TWindowTest::unsavedChangesQuestion_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("bound");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("listDropped");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QStringList>("windowsSeen");
+
+    const QString box = QStringLiteral("QMessageBox");
+    const QString save = QStringLiteral("SaveDialog1");
+    const QString open = QStringLiteral("OpenDialog1");
+    QTest::newRow("new, no") << "new" << false << QStringList{"no"} << true << false
+                             << QStringList{box};
+    QTest::newRow("new, cancel") << "new" << false << QStringList{"cancel"} << false << false
+                                 << QStringList{box};
+    QTest::newRow("new, escape") << "new" << true << QStringList{"escape"} << false << false
+                                 << QStringList{box};
+    QTest::newRow("new, yes, bound")
+        << "new" << true << QStringList{"yes"} << true << true << QStringList{box};
+    QTest::newRow("new, yes, name given") << "new" << false << QStringList{"yes", "save-name"}
+                                          << true << true << QStringList{box, save};
+    // The changes the user asked to keep are kept.
+    QTest::newRow("new, yes, save cancelled") << "new" << false << QStringList{"yes", "save-cancel"}
+                                              << false << false << QStringList{box, save};
+    QTest::newRow("open, no, open cancelled") << "open" << true << QStringList{"no", "open-cancel"}
+                                              << false << false << QStringList{box, open};
+    QTest::newRow("open, yes, save cancelled")
+        << "open" << false << QStringList{"yes", "save-cancel"} << false << false
+        << QStringList{box, save};
+    QTest::newRow("close, no") << "close" << false << QStringList{"no"} << true << false
+                               << QStringList{box};
+    QTest::newRow("close, cancel")
+        << "close" << true << QStringList{"cancel"} << false << false << QStringList{box};
+    QTest::newRow("close, yes, bound")
+        << "close" << true << QStringList{"yes"} << true << true << QStringList{box};
+    QTest::newRow("close, yes, save cancelled")
+        << "close" << false << QStringList{"yes", "save-cancel"} << false << false
+        << QStringList{box, save};
+}
+
+void TWindowTest::unsavedChangesQuestion() {
+    QFETCH(QString, command);
+    QFETCH(bool, bound);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, listDropped);
+    QFETCH(bool, written);
+
+    const QString path = folder->filePath(QStringLiteral("tickets.txt"));
+    if (bound) {
+        ModalAnswerer naming;
+        naming.Then(ModalAnswerer::TypeFileName(path));
+        window->MenuFileSaveAsClick();
+        QVERIFY(naming.WaitUntilAnswered());
+        QFile::remove(path);
+    }
+    AddTicket(7);
+    Rebuild();
+    const QString caption = window->windowTitle();
+    QCOMPARE(caption, bound ? Caption(path) : TWindow::NoFileCaption);
+
+    ModalAnswerer answerer;
+    for (const QString& answer : answers) {
+        if (answer == u"yes")
+            answerer.Then(ModalAnswerer::Click(QMessageBox::Yes));
+        else if (answer == u"no")
+            answerer.Then(ModalAnswerer::Click(QMessageBox::No));
+        else if (answer == u"cancel")
+            answerer.Then(ModalAnswerer::Click(QMessageBox::Cancel));
+        else if (answer == u"escape")
+            answerer.Then([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        else if (answer == u"save-name")
+            answerer.Then(ModalAnswerer::TypeFileName(path));
+        else
+            answerer.Then(ModalAnswerer::Reject());
+    }
+    QSignalSpy closed(window.get(), &TWindow::Closed);
+    if (command == u"new")
+        Key(Qt::Key_N, Qt::ControlModifier);
+    else if (command == u"open")
+        Key(Qt::Key_O, Qt::ControlModifier);
+    else
+        window->close();
+    QVERIFY(answerer.WaitUntilAnswered());
+    QStringList seen;
+    for (const ModalWindowSeen& s : answerer.Seen())
+        seen << (s.ClassName == u"QMessageBox" ? s.ClassName : s.ObjectName);
+    QTEST(seen, "windowsSeen");
+
+    QCOMPARE(QFile::exists(path), written);
+    if (command == u"close") {
+        QCOMPARE(closed.count(), listDropped ? 1 : 0);
+        QCOMPARE(window->isVisible(), !listDropped);
+    } else {
+        QCOMPARE(ListLength(), listDropped ? 0 : 1);
+    }
+    if (!listDropped) {
+        QVERIFY(TTicket::Modified);
+        QCOMPARE(window->windowTitle(), caption);
+    }
+    if (written)
+        QVERIFY(!FileBytes(path).isEmpty());
+}
+
+void TWindowTest::questionLooks() {
+    AddTicket(1);
+    ModalAnswerer answerer;
+    answerer.Then([](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        QVERIFY(box);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+        QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+        box->button(QMessageBox::Cancel)->click();
+    });
+    Key(Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    const ModalWindowSeen& box = answerer.Seen().at(0);
+    QCOMPARE(box.Caption, QStringLiteral("Закрытие файла"));
+    QCOMPARE(box.Text, QStringLiteral("Текущий файл был изменён. Сохранить?"));
+    QCOMPARE(box.Icon, QMessageBox::Question);
+    QCOMPARE(box.Buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+
+    // Nothing unsaved: no question.
+    TTicket::Modified = false;
+    Key(Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(ListLength(), 0);
+}
+
+void TWindowTest::sessionEndAsksTheQuestion() {
+    QVERIFY(window->SessionMayEnd());
+    AddTicket(1);
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Cancel));
+    answerer.Then(ModalAnswerer::Click(QMessageBox::No));
+    QVERIFY(!window->SessionMayEnd());
+    QVERIFY(window->SessionMayEnd());
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 2);
+}
+
+void TWindowTest::saveAsOpenAndSaveThroughTheDialogs() {
+    const QString first = folder->filePath(QStringLiteral("first.txt"));
+    const QString second = folder->filePath(QStringLiteral("second.txt"));
+    AddTicket(-12, QStringLiteral("  Санкт-Петербург "), 3, 2, At(2020, 1, 2, 0, 0, 0));
+    AddTicket(5);
+    Rebuild();
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::TypeFileName(first));
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(window->windowTitle(), Caption(first));
+    QVERIFY(!TTicket::Modified);
+    const QByteArray saved = FileBytes(first);
+    QVERIFY(saved.startsWith("-12\r\n"));
+
+    // Save with a file bound writes without asking, also with nothing changed.
+    QFile::remove(first);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(FileBytes(first), saved);
+
+    // A second file replaces the list; the dialog starts with the path it gave last.
+    TTicket::Clear();
+    AddTicket(99);
+    TTextFile other;
+    other.Assign(QFile::encodeName(second).toStdString());
+    TTicket::SaveToFile(other);
+    TTicket::Clear();
+    Rebuild();
+    answerer.Then(ModalAnswerer::TypeFileName(second));
+    Key(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(window->windowTitle(), Caption(second));
+    QCOMPARE(window->StringGrid1->RowCount(), 3);
+    QCOMPARE(Cell(0, 1), QStringLiteral("99"));
+
+    QString startedWith;
+    answerer.Then([&startedWith](QWidget* dialog) {
+        startedWith = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    answerer.Then(ModalAnswerer::TypeFileName(first));
+    Key(Qt::Key_O, Qt::ControlModifier);
+    Key(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(startedWith, QStringLiteral("second.txt"));
+    QCOMPARE(window->windowTitle(), Caption(first));
+    QCOMPARE(window->StringGrid1->RowCount(), 4);
+    QCOMPARE(Cell(0, 1), QStringLiteral("-12"));
+    QCOMPARE(Cell(1, 1), QStringLiteral("02.01.2020"));
+    QCOMPARE(Cell(2, 1), QStringLiteral("  Санкт-Петербург "));
+    QCOMPARE(Cell(0, 2), QStringLiteral("5"));
+    // Saved again, the list gives the same bytes.
+    QFile::remove(first);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(FileBytes(first), saved);
+}
+
+void TWindowTest::failedOpenReturnsToNoFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("ticketsLeft");
+
+    QTest::newRow("missing file") << "missing.txt"
+                                  << "File not found." << 0;
+    QTest::newRow("missing folder") << "nowhere/missing.txt"
+                                    << "Invalid filename." << 0;
+    QTest::newRow("damaged after one ticket") << "damaged.txt"
+                                              << "Invalid numeric input." << 1;
+}
+
+void TWindowTest::failedOpenReturnsToNoFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QFETCH(int, ticketsLeft);
+    // A folder cannot be chosen here: the dialog opens it instead.
+    const QString damaged = folder->filePath(QStringLiteral("damaged.txt"));
+    AddTicket(1);
+    TTextFile file;
+    file.Assign(QFile::encodeName(damaged).toStdString());
+    TTicket::SaveToFile(file);
+    QFile append(damaged);
+    QVERIFY(append.open(QIODevice::Append));
+    append.write("x\r\n");
+    append.close();
+    AddTicket(2);
+    AddTicket(3);
+    TTicket::Modified = false;
+    Rebuild();
+    QCOMPARE(window->StringGrid1->RowCount(), 5);
+    ClickRow(3);
+
+    const QString path = QDir::cleanPath(folder->filePath(name));
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::TypeFileName(path));
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    Key(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 2);
+    const ModalWindowSeen& error = answerer.Seen()[1];
+    QCOMPARE(error.Caption, Application::DefaultTitle());
+    QCOMPARE(error.Icon, QMessageBox::Critical);
+    if (!message.isEmpty())
+        QCOMPARE(error.Text, message);
+
+    // Back to no file: the table shows what the list holds now, nothing selected.
+    QCOMPARE(window->windowTitle(), TWindow::NoFileCaption);
+    QCOMPARE(ListLength(), ticketsLeft);
+    QCOMPARE(window->StringGrid1->RowCount(), ticketsLeft + 2);
+    QCOMPARE(window->SelectedRow, 0);
+    QCOMPARE(Cell(0, ticketsLeft + 1), QString());
+    // The next Save asks for a name instead of writing over the file.
+    const QByteArray before = FileBytes(damaged);
+    answerer.Then(ModalAnswerer::Reject());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().last().ObjectName, QStringLiteral("SaveDialog1"));
+    QCOMPARE(FileBytes(damaged), before);
+}
+
+void TWindowTest::failedSaveIsReported_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("full device") << "/dev/full"
+                                 << "I/O error 28.";
+    QTest::newRow("missing folder") << "/nonexistent-folder/t.txt"
+                                    << "Invalid filename.";
+    QTest::newRow("folder") << ""
+                            << "File access denied.";
+}
+
+void TWindowTest::failedSaveIsReported() {
+    QFETCH(QString, path);
+    QFETCH(QString, message);
+    AddTicket(1);
+    Rebuild();
+    ModalAnswerer answerer;
+    const bool folderPath = path.isEmpty();
+    if (folderPath) {
+        // The dialog opens a folder instead of returning it: bind a file that then becomes one.
+        path = folder->filePath(QStringLiteral("became-a-folder"));
+        answerer.Then(ModalAnswerer::TypeFileName(path));
+        Key(Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(answerer.WaitUntilAnswered());
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        TTicket::Modified = true;
+    } else {
+        answerer.Then(ModalAnswerer::TypeFileName(path));
+    }
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 2);
+    QCOMPARE(answerer.Seen()[1].Text, message);
+    QCOMPARE(answerer.Seen()[1].Caption, Application::DefaultTitle());
+    // The caption names the chosen file; the changes are still unsaved.
+    QCOMPARE(window->windowTitle(), Caption(path));
+    QVERIFY(TTicket::Modified);
+}
+
+void TWindowTest::addEditDeleteKeepTheTableInStep() {
+    ModalAnswerer answerer;
+    answerer.Then(SaveInEditor(QStringLiteral("Казань")));
+    Key(Qt::Key_F2);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(ListLength(), 1);
+    QVERIFY(TTicket::Modified);
+    QCOMPARE(window->StringGrid1->RowCount(), 3);
+    QCOMPARE(Cell(2, 1), QStringLiteral("Казань"));
+    QCOMPARE(Cell(4, 1), editor->CompanyName(0));
+    QCOMPARE(window->StringGrid1->Row(), 2);
+    QVERIFY(editor->Ticket == nullptr);
+
+    // Cancelled: nothing changes.
+    TTicket::Modified = false;
+    answerer.Then(ModalAnswerer::Reject());
+    Key(Qt::Key_F2);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(ListLength(), 1);
+    QVERIFY(!TTicket::Modified);
+
+    // F3 right after a rebuild does nothing; with the row selected it edits.
+    Key(Qt::Key_F3);
+    QCOMPARE(answerer.Seen().size(), 2);
+    ClickRow(1);
+    answerer.Then(SaveInEditor(QStringLiteral("Омск")));
+    Key(Qt::Key_F3);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(Cell(2, 1), QStringLiteral("Омск"));
+    QVERIFY(TTicket::Modified);
+    QCOMPARE(window->SelectedRow, 0);
+
+    // Delete twice removes one ticket.
+    AddTicket(2);
+    Rebuild();
+    ClickRow(1);
+    Key(Qt::Key_Delete);
+    Key(Qt::Key_Delete);
+    QCOMPARE(ListLength(), 1);
+    QCOMPARE(TTicket::First->Number, 2);
+    QCOMPARE(Cell(0, 1), QStringLiteral("2"));
+    QCOMPARE(Cell(0, 2), QString());
+}
+
+void TWindowTest::selectionRuleWithKeysAndClicks() {
+    AddTicket(1);
+    AddTicket(2);
+    AddTicket(3);
+    Rebuild();
+    StringGrid* grid = window->StringGrid1;
+    QCOMPARE(grid->RowCount(), 5);
+    QCOMPARE(grid->Row(), 4);
+    ClickRow(2);
+    QCOMPARE(window->SelectedRow, 2);
+    ClickRow(4);
+    QCOMPARE(window->SelectedRow, 0);
+    ClickRow(1, 5);
+    QCOMPARE(window->SelectedRow, 1);
+    // The header row and column 0 change nothing.
+    QHeaderView* top = grid->horizontalHeader();
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {},
+                      {top->sectionViewportPosition(1) + 9, 9});
+    QHeaderView* left = grid->verticalHeader();
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {},
+                      {9, left->sectionViewportPosition(2) + 9});
+    QCOMPARE(window->SelectedRow, 1);
+    QCOMPARE(grid->Row(), 1);
+    // Shift and a click highlight only; Shift and Down moves.
+    ClickRow(3, 2, Qt::ShiftModifier);
+    QCOMPARE(window->SelectedRow, 1);
+    QCOMPARE(grid->HighlightLast(), 3);
+    QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(window->SelectedRow, 2);
+    QTest::keyClick(grid, Qt::Key_End);
+    QCOMPARE(window->SelectedRow, 0);
+    QTest::keyClick(grid, Qt::Key_Left);
+    QCOMPARE(window->SelectedRow, 3);
+    QTest::keyClick(grid, Qt::Key_Home);
+    QCOMPARE(window->SelectedRow, 1);
+    // With nothing but the empty row, a click selects nothing and Delete does nothing.
+    TTicket::Clear();
+    Rebuild();
+    ClickRow(1);
+    QCOMPARE(window->SelectedRow, 0);
+}
+
+void TWindowTest::tableTexts() {
+    AddTicket(-42, QStringLiteral(" Москва  "), 20, 5, At(2016, 3, 5, 9, 5, 37));
+    AddTicket(7, QStringLiteral("Рим"), -1, 1, At(2016, 3, 5, 0, 0, 0));
+    AddTicket(8, QStringLiteral("Рим"), 19, 4, At(2016, 3, 5, 0, 0, 1));
+    Rebuild();
+    QCOMPARE(Cell(0, 1), QStringLiteral("-42"));
+    QCOMPARE(Cell(1, 1), QStringLiteral("05.03.2016 9:05:37"));
+    QCOMPARE(Cell(2, 1), QStringLiteral(" Москва  "));
+    QCOMPARE(Cell(3, 1), QStringLiteral("Дубай"));
+    QCOMPARE(Cell(4, 1), QString());
+    QCOMPARE(Cell(5, 1), QString());
+    QCOMPARE(Cell(1, 2), QStringLiteral("05.03.2016"));
+    QCOMPARE(Cell(4, 2), QString());
+    QCOMPARE(Cell(5, 2), editor->ClassName(1));
+    QCOMPARE(Cell(1, 3), QStringLiteral("05.03.2016 0:00:01"));
+    QCOMPARE(Cell(4, 3), editor->CompanyName(19));
+    QCOMPARE(Cell(5, 3), editor->ClassName(4));
+    QVERIFY(!Cell(4, 3).isEmpty());
+
+    // Under a 12-hour clock with the designator first.
+    RegionalSettings twelve;
+    twelve.ShortDatePattern = QStringLiteral("M/d/yyyy");
+    twelve.DesignatorFirst = true;
+    twelve.PmDesignator = QStringLiteral("PM");
+    window->Regional = twelve;
+    Rebuild();
+    QCOMPARE(Cell(1, 1), QStringLiteral("3/5/2016 am 9:05:37"));
+    // A shorter list leaves nothing of the rows that fell away.
+    TTicket::DeleteAt(3);
+    TTicket::DeleteAt(2);
+    Rebuild();
+    QCOMPARE(window->StringGrid1->RowCount(), 3);
+    AddTicket(9);
+    Rebuild();
+    QCOMPARE(Cell(0, 2), QStringLiteral("9"));
+    QCOMPARE(Cell(0, 3), QString());
+    QCOMPARE(Cell(2, 3), QString());
+}
+
+void TWindowTest::shortcutsWinOverATextBoxOfAModelessWindow() {
+    AddTicket(1);
+    AddTicket(2);
+    Rebuild();
+    ClickRow(1);
+    QWidget other;
+    auto* edit = new QLineEdit(QStringLiteral("abc"), &other);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(ListLength(), 1);
+    QCOMPARE(edit->text(), QStringLiteral("abc"));
+    // A key that is no shortcut stays with the text box.
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QStringLiteral("ab"));
+    // F2 there opens the editor.
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Reject());
+    QTest::keyClick(edit, Qt::Key_F2);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().at(0).ObjectName, QStringLiteral("TicketDialog"));
+}
+
+void TWindowTest::shortcutsWaitWhileAModalWindowIsOpen() {
+    AddTicket(1);
+    Rebuild();
+    ClickRow(1);
+    ModalAnswerer answerer;
+    int shortcutsRun = 0;
+    answerer.Inspect([&](QWidget* dialog) {
+        // Keys through the main window's QWindow, as the user would press them there.
+        QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
+        QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("EditFrom"));
+        edit->setText(QStringLiteral("xyz"));
+        edit->setFocus();
+        edit->setCursorPosition(0);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        shortcutsRun = ListLength() == 1 && edit->text() == u"yz" ? 0 : 1;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    Key(Qt::Key_F3);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(shortcutsRun, 0);
+    QCOMPARE(ListLength(), 1);
+}
+
+int main(int argc, char* argv[]) {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication app(argc, argv);
+    TWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window.moc"
