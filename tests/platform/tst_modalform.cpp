@@ -46,6 +46,7 @@ private Q_SLOTS:
     void failingHandlerKeepsTheDialogOpenAndShowsTheError();
     void neitherEnterNorEscapeClosesTheDialog();
     void enterPressesTheFocusedButton();
+    void answererWatchdogClosesWhatNobodyAnswers();
 };
 
 void TestModalForm::buttonResultIsSetBeforeItsHandler() {
@@ -150,6 +151,18 @@ void TestModalForm::enterPressesTheFocusedButton() {
     });
     QCOMPARE(form.ShowModal(), ModalResults::Ok);
     QCOMPARE(form.OkClicks, 1);
+}
+
+void TestModalForm::answererWatchdogClosesWhatNobodyAnswers() {
+    ModalAnswerer answerer(200);
+    Form form;
+    // Neither the form nor the box gets an answer: both are rejected, and the test goes on.
+    QMessageBox::information(nullptr, QStringLiteral("caption"), QStringLiteral("text"));
+    QCOMPARE(form.ShowModal(), ModalResults::Cancel);
+    QCOMPARE(answerer.Unanswered().size(), 2);
+    QCOMPARE(answerer.Unanswered()[0].Text, QStringLiteral("text"));
+    QCOMPARE(answerer.Unanswered()[1].ClassName, QStringLiteral("ModalDialog"));
+    QVERIFY(!answerer.WaitUntilAnswered(0));
 }
 
 QTEST_MAIN(TestModalForm)

@@ -115,25 +115,21 @@ private:
 
     std::unique_ptr<TTicketDialog> dialog;
     std::unique_ptr<ModalAnswerer> answerer;
-    TTicket* created = nullptr;
 };
 
 void TestTicketDialog::init() {
     TTicket::Clear();
     dialog = std::make_unique<TTicketDialog>();
     answerer = std::make_unique<ModalAnswerer>();
-    created = nullptr;
 }
 
 void TestTicketDialog::cleanup() {
-    // A new ticket that a test did not append is the test's to free.
-    if (dialog && dialog->Ticket && dialog->Ticket == created) {
-        bool listed = false;
-        for (TTicket* t = TTicket::First; t; t = t->Next)
-            listed = listed || t == created;
-        if (!listed)
-            delete created;
-    }
+    // A new ticket that the test did not append is the test's to free.
+    bool listed = false;
+    for (TTicket* t = TTicket::First; t; t = t->Next)
+        listed = listed || t == dialog->Ticket;
+    if (!listed)
+        delete dialog->Ticket;
     dialog.reset();
     answerer.reset();
     TTicket::Clear();
@@ -143,10 +139,7 @@ int TestTicketDialog::Run(const std::function<void()>& inside, int boxes) {
     answerer->Inspect([inside](QWidget*) { inside(); });
     for (int i = 0; i < boxes; ++i)
         answerer->Then(ModalAnswerer::Click(QMessageBox::Ok));
-    const int result = dialog->ShowModal();
-    if (!TTicket::First || dialog->Ticket != TTicket::First)
-        created = dialog->Ticket;
-    return result;
+    return dialog->ShowModal();
 }
 
 void TestTicketDialog::FillValid() {
