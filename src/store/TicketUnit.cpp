@@ -3,6 +3,7 @@
 #include "store/DateTime.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -388,6 +389,9 @@ private:
     std::size_t Used = 0;
 };
 
+// The bytes are followed by this many zero bytes, so word-wise scans stop without a bounds test.
+constexpr std::size_t Padding = 8;
+
 struct FileBytes {
     std::unique_ptr<char[]> Data;
     std::size_t Size = 0;
@@ -402,11 +406,11 @@ FileBytes ReadAll(OpenFile& file) {
     if (S_ISREG(info.st_mode) && info.st_size > 0)
         capacity = static_cast<std::size_t>(info.st_size) + 1;
     FileBytes bytes;
-    bytes.Data = std::make_unique_for_overwrite<char[]>(capacity);
+    bytes.Data = std::make_unique_for_overwrite<char[]>(capacity + Padding);
     for (;;) {
         if (bytes.Size == capacity) {
             capacity *= 2;
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity + Padding);
             std::memcpy(larger.get(), bytes.Data.get(), bytes.Size);
             bytes.Data = std::move(larger);
         }
@@ -417,8 +421,10 @@ FileBytes ReadAll(OpenFile& file) {
                 continue;
             file.Fail(errno);
         }
-        if (got == 0)
+        if (got == 0) {
+            std::memset(bytes.Data.get() + bytes.Size, 0, Padding);
             return bytes;
+        }
         bytes.Size += static_cast<std::size_t>(got);
     }
 }
@@ -578,6 +584,45 @@ double ParseReal(const char* begin, const char* end) {
     return value;
 }
 
+// The first byte below 1B hex (line ends, the end mark, other control bytes) at or after p,
+// eight bytes at a time; the zero padding after the data ends the search.
+const char* FirstByteBelow1B(const char* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (;; p += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t below =
+                (word - 0x1B1B'1B1B'1B1B'1B1BULL) & ~word & 0x8080'8080'8080'8080ULL;
+            if (below != 0)
+                return p + (std::countr_zero(below) >> 3);
+        }
+    } else {
+        while (static_cast<unsigned char>(*p) > EndOfFileMark)
+            ++p;
+        return p;
+    }
+}
+
+// Eight ASCII digits at p as a number; false when any of them is no digit.
+bool EightDigits(const char* p, std::uint64_t& value) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native != std::endian::little)
+        word = __builtin_bswap64(word);
+    if (((word & 0xF0F0'F0F0'F0F0'F0F0ULL) |
+         (((word + 0x0606'0606'0606'0606ULL) & 0xF0F0'F0F0'F0F0'F0F0ULL) >> 4)) !=
+        0x3333'3333'3333'3333ULL)
+        return false;
+    word -= 0x3030'3030'3030'3030ULL;
+    word = word * 10 + (word >> 8);
+    constexpr std::uint64_t mask = 0x0000'00FF'0000'00FFULL;
+    value = (((word & mask) * 0x000F'4240'0000'0064ULL) +
+             (((word >> 16) & mask) * 0x0000'2710'0000'0001ULL)) >>
+            32;
+    return true;
+}
+
+// Reads fields from bytes that are followed by Padding zero bytes.
 class FieldReader {
 public:
     FieldReader(const char* data, std::size_t size)
@@ -619,6 +664,33 @@ public:
             std::erase(text, '\r');
     }
 
+    // A field and the skip to the next line. Lines in the form the program writes take a short
+    // path; anything else goes by the general rules above.
+    std::int32_t IntegerLine() {
+        std::int32_t value = 0;
+        if (!FastIntegerLine(value)) {
+            value = ReadInteger();
+            SkipLine();
+        }
+        return value;
+    }
+    double RealLine() {
+        double value = 0;
+        if (!FastRealLine(value)) {
+            value = ReadReal();
+            SkipLine();
+        }
+        return value;
+    }
+    std::string TextLine() {
+        std::string text;
+        if (!FastTextLine(text)) {
+            ReadText(text);
+            SkipLine();
+        }
+        return text;
+    }
+
     // Past the next LF; stops at the end or at a 1A byte.
     void SkipLine() {
         while (P != End && static_cast<unsigned char>(*P) != EndOfFileMark)
@@ -628,6 +700,88 @@ public:
 
 private:
     static bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+    // A line end right at `p`: moves past it.
+    bool TakeLineEnd(const char* p) {
+        if (p != End && *p == '\r')
+            ++p;
+        if (p == End || *p != '\n')
+            return false;
+        P = p + 1;
+        return true;
+    }
+
+    // An optional minus, 1 to 7 digits, the line end: the digits are found and converted a
+    // word at a time, without a branch per digit.
+    bool FastIntegerLine(std::int32_t& value) {
+        if constexpr (std::endian::native != std::endian::little)
+            return false;
+        const bool negative = *P == '-'; // the zero padding makes *End readable
+        const char* p = P + (negative ? 1 : 0);
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        const std::uint64_t values = word ^ 0x3030'3030'3030'3030ULL; // digits become 0 to 9
+        const std::uint64_t nonDigits =
+            (((values & 0x7F7F'7F7F'7F7F'7F7FULL) + 0x7676'7676'7676'7676ULL) | values) &
+            0x8080'8080'8080'8080ULL;
+        if (nonDigits == 0)
+            return false;
+        const int count = std::countr_zero(nonDigits) >> 3;
+        if (count == 0 || !TakeLineEnd(p + count))
+            return false;
+        // Leading zero digits in front, then the eight-digit conversion.
+        std::uint64_t digits = values << (8 * (8 - count));
+        digits = digits * 10 + (digits >> 8);
+        constexpr std::uint64_t mask = 0x0000'00FF'0000'00FFULL;
+        const auto magnitude =
+            static_cast<std::uint32_t>((((digits & mask) * 0x000F'4240'0000'0064ULL) +
+                                        (((digits >> 16) & mask) * 0x0000'2710'0000'0001ULL)) >>
+                                       32);
+        value = static_cast<std::int32_t>(negative ? 0U - magnitude : magnitude);
+        return true;
+    }
+
+    // The form the program writes: blank or minus, d.dddddddddddddd, E, sign, four digits, line
+    // end. Fifteen digits and a power of ten up to 22 are exact doubles, so one division or
+    // multiplication gives the nearest double.
+    bool FastRealLine(double& value) {
+        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const char* p = P;
+        if (End - p < DepartureTextLength || (p[0] != ' ' && p[0] != '-') || !IsDigit(p[1]) ||
+            p[2] != '.' || p[17] != 'E' || (p[18] != '+' && p[18] != '-'))
+            return false;
+        std::uint64_t high = 0;
+        std::uint64_t low = 0;
+        if (!EightDigits(p + 3, high) || !EightDigits(p + 9, low))
+            return false;
+        int exponent = 0;
+        for (int i = 19; i < DepartureTextLength; ++i) {
+            if (!IsDigit(p[i]))
+                return false;
+            exponent = exponent * 10 + (p[i] - '0');
+        }
+        const int scale = (p[18] == '-' ? -exponent : exponent) - 14;
+        if (scale < -22 || scale > 22 || !TakeLineEnd(p + DepartureTextLength))
+            return false;
+        const std::uint64_t digits = static_cast<std::uint64_t>(p[1] - '0') * 100'000'000'000'000 +
+                                     high * 1'000'000 + low % 1'000'000;
+        const double magnitude = scale < 0 ? static_cast<double>(digits) / Powers[-scale]
+                                           : static_cast<double>(digits) * Powers[scale];
+        value = p[0] == '-' ? -magnitude : magnitude;
+        return true;
+    }
+
+    // Bytes above 1A up to a line end: no lone CR and no end mark to look after.
+    bool FastTextLine(std::string& text) {
+        const char* p = std::min(FirstByteBelow1B(P), End);
+        const char* begin = P;
+        if (!TakeLineEnd(p))
+            return false;
+        text = std::string(begin, p);
+        return true;
+    }
 
     // Skips blanks across line ends, then takes at most `maxLength` non-blank bytes; false when
     // the end or a 1A byte comes first.
@@ -651,21 +805,15 @@ private:
     const char* End;
 };
 
-std::unique_ptr<TTicket> ReadTicket(FieldReader& reader) {
-    auto ticket = std::make_unique<TTicket>(0.0, std::string(), std::string(), 0, 0, 0);
-    ticket->Number = reader.ReadInteger();
-    reader.SkipLine();
-    ticket->DepartureTime = reader.ReadReal();
-    reader.SkipLine();
-    reader.ReadText(ticket->FromPoint);
-    reader.SkipLine();
-    reader.ReadText(ticket->ToPoint);
-    reader.SkipLine();
-    ticket->CompanyIndex = reader.ReadInteger();
-    reader.SkipLine();
-    ticket->ClassIndex = reader.ReadInteger();
-    reader.SkipLine();
-    return ticket;
+// Null at the end of the file; a ticket is made only once all its fields are read.
+TTicket* ReadTicket(FieldReader& reader) {
+    const std::int32_t number = reader.IntegerLine();
+    const double departure = reader.RealLine();
+    const std::string from = reader.TextLine();
+    const std::string to = reader.TextLine();
+    const std::int32_t company = reader.IntegerLine();
+    const std::int32_t cls = reader.IntegerLine();
+    return new TTicket(departure, from, to, number, company, cls);
 }
 
 } // namespace
@@ -696,7 +844,7 @@ void TTicket::LoadFromFile(TTextFile& file) {
     // A 1A byte inside a ticket stops every later field at it, so it ends the load like the end
     // of the file: the ticket in progress is kept with the fields read so far.
     while (!reader.AtEnd())
-        Add(ReadTicket(reader).release());
+        Add(ReadTicket(reader));
     in.Close();
     Modified = false;
 }

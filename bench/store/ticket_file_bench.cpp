@@ -1,0 +1,162 @@
+// Save and load of ticket files of 10 thousand to 1 million tickets, beside a plain write and a
+// plain read of the same bytes, and the heap taken per loaded ticket.
+//
+//   build/default/bench/store/ticket_file_bench [--benchmark_filter=...]
+
+#include "store/TicketUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Windows-1251 Cyrillic letters (C0..FF hex), 3 to 15 of them.
+std::string CyrillicText(std::mt19937& random) {
+    std::string text(3 + random() % 13, ' ');
+    for (char& c : text)
+        c = static_cast<char>(0xC0 + random() % 64);
+    return text;
+}
+
+void FillList(int count) {
+    TTicket::Clear();
+    std::mt19937 random(static_cast<unsigned>(count));
+    for (int i = 0; i < count; ++i) {
+        // A departure within 2016 to 2026, to the millisecond.
+        const double departure =
+            42370.0 + static_cast<double>(random() % (3650LL * 86'400'000)) / 86'400'000.0;
+        TTicket::Add(new TTicket(departure, CyrillicText(random), CyrillicText(random),
+                                 static_cast<std::int32_t>(random() % 10000),
+                                 static_cast<std::int32_t>(random() % 20),
+                                 static_cast<std::int32_t>(random() % 5)));
+    }
+}
+
+std::string FilePath(int count) {
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder && *folder ? folder : "/tmp") + "/ticket_file_bench_" +
+           std::to_string(count);
+}
+
+std::string ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        std::abort();
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+    ::close(fd);
+    return bytes;
+}
+
+// The saved file of `count` tickets, written once and kept for all benchmarks of that size.
+const std::string& SampleFile(int count) {
+    static std::map<int, std::string> paths;
+    auto [it, added] = paths.try_emplace(count, FilePath(count));
+    if (added) {
+        FillList(count);
+        TTextFile file;
+        file.Assign(it->second);
+        TTicket::SaveToFile(file);
+        TTicket::Clear();
+    }
+    return it->second;
+}
+
+void SaveTickets(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::string& path = SampleFile(count);
+    FillList(count);
+    TTextFile file;
+    file.Assign(path);
+    for (auto _ : state)
+        TTicket::SaveToFile(file);
+    TTicket::Clear();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ReadWhole(path).size()));
+}
+
+void PlainWrite(benchmark::State& state) {
+    const std::string& path = SampleFile(static_cast<int>(state.range(0)));
+    const std::string bytes = ReadWhole(path);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0 ||
+            ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::close(fd) != 0)
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+void LoadTickets(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    TTextFile file;
+    file.Assign(SampleFile(count));
+    TTicket::Clear();
+    double bytesPerTicket = 0;
+    for (auto _ : state) {
+        const std::size_t before = mallinfo2().uordblks;
+        TTicket::LoadFromFile(file);
+        state.PauseTiming();
+        bytesPerTicket = static_cast<double>(mallinfo2().uordblks - before) / count;
+        TTicket::Clear();
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes_per_ticket"] = bytesPerTicket;
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(ReadWhole(file.Path()).size()));
+}
+
+void PlainRead(benchmark::State& state) {
+    const std::string& path = SampleFile(static_cast<int>(state.range(0)));
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        size = static_cast<std::size_t>(info.st_size);
+        auto bytes = std::make_unique_for_overwrite<char[]>(size);
+        if (::read(fd, bytes.get(), size) != static_cast<ssize_t>(size))
+            state.SkipWithError("read failed");
+        ::close(fd);
+        benchmark::DoNotOptimize(bytes.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(SaveTickets)->Apply(Sizes);
+BENCHMARK(PlainWrite)->Apply(Sizes);
+BENCHMARK(LoadTickets)->Apply(Sizes);
+BENCHMARK(PlainRead)->Apply(Sizes);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const int count : {10'000, 100'000, 1'000'000})
+        std::remove(FilePath(count).c_str());
+    return 0;
+}
