@@ -27,6 +27,8 @@ int main(int argc, char* argv[]) {
     // Closing the main window ends the program, also while the search dialog is open.
     QObject::connect(&window, &TWindow::Closed, &app, &QCoreApplication::quit);
     window.show();
+    // The main window starts active, also where no window manager hands out the focus.
+    window.activateWindow();
     app.exec();
     return 0;
 }

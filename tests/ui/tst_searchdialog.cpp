@@ -601,7 +601,8 @@ void TestSearchCommand::searchCommandShowsTheWindow() {
     QVERIFY(!dialog->SourceGrid);
     if (way == u"menu") {
         QMenuBar* bar = window->MainMenu1;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(window->MenuSearch).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(window->MenuSearch).center());
     } else if (way == u"tool") {
         QTest::mouseClick(window->btnFind, Qt::LeftButton);
     } else {
@@ -610,6 +611,8 @@ void TestSearchCommand::searchCommandShowsTheWindow() {
     QTRY_VERIFY(dialog->isVisible());
     QTRY_COMPARE(QApplication::activeWindow(), dialog.get());
     QCOMPARE(dialog->SourceGrid, window->StringGrid1);
+    // The first control of the tab order has the focus.
+    QCOMPARE(QApplication::focusWidget(), dialog->StringGrid1);
     // Modeless: the main window goes on taking input.
     QVERIFY(window->isEnabled());
     QVERIFY(!QApplication::activeModalWidget());
