@@ -1,12 +1,8 @@
 #include "platform/Application.h"
 #include "store/TicketUnit.h"
+#include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/WindowUnit.h"
-
-#if __has_include("ui/SearchDialogUnit.h")
-#include "ui/SearchDialogUnit.h"
-#define TARVELO_SEARCH_DIALOG 1
-#endif
 
 #include <QIcon>
 
@@ -25,14 +21,14 @@ int main(int argc, char* argv[]) {
     Window = &window;
     TTicketDialog ticketDialog;
     TicketDialog = &ticketDialog;
-#ifdef TARVELO_SEARCH_DIALOG
     TSearchDialog searchDialog;
     SearchDialog = &searchDialog;
-#endif
 
     // Closing the main window ends the program, also while the search dialog is open.
     QObject::connect(&window, &TWindow::Closed, &app, &QCoreApplication::quit);
     window.show();
+    // The main window starts active, also where no window manager hands out the focus.
+    window.activateWindow();
     app.exec();
     return 0;
 }

@@ -82,6 +82,9 @@ TSearchDialog::TSearchDialog(QWidget* parent)
     StringGrid1->SetColCount(ResultColumns);
     StringGrid1->SetRowCount(FirstTicketRow + 1);
     StringGrid1->SetSelection(StringGrid::SelectionKind::Block);
+    // The first control of the tab order has the focus when the window first shows; the toolkit
+    // would pick the first one created.
+    StringGrid1->setFocus();
     SetOuterGeometry(this, OuterGeometry);
     ConnectHandlers();
     FormCreate();

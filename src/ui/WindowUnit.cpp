@@ -9,6 +9,7 @@
 #include "platform/MenuShortcutFilter.h"
 #include "platform/ModalForm.h"
 #include "platform/StringGrid.h"
+#include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
 
 #include <QCloseEvent>
@@ -364,5 +365,10 @@ void TWindow::MenuEditDeleteClick() {
 // --- search ----------------------------------------------------------------------------------
 
 void TWindow::MenuSearchClick() {
-    // The search dialog is shown from here.
+    if (!SearchDialog)
+        return;
+    SearchDialog->show();
+    SearchDialog->raise();
+    SearchDialog->activateWindow();
+    SearchDialog->SourceGrid = StringGrid1;
 }

@@ -1,16 +1,26 @@
 #include "ui/SearchDialogUnit.h"
 
 #include "platform/Application.h"
+#include "platform/CodePage.h"
 #include "platform/CompletingComboBox.h"
 #include "platform/StringGrid.h"
+#include "store/DateTime.h"
+#include "store/TicketUnit.h"
 #include "support/ModalAnswerer.h"
 #include "support/Typing.h"
+#include "ui/TicketDialogUnit.h"
+#include "ui/WindowUnit.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -433,10 +443,359 @@ void TestSearchDialog::valueOfAnyLength() {
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed({rows[2]}));
 }
 
+// --- the Search command and the search window beside the real main window --------------------
+
+namespace {
+
+RegionalSettings DayMonthYear() {
+    RegionalSettings settings;
+    settings.ShortDatePattern = QStringLiteral("dd/MM/yyyy");
+    settings.DateSeparator = u'.';
+    settings.TimeSeparator = u':';
+    settings.TwentyFourHour = true;
+    settings.LeadingZeroInHours = false;
+    return settings;
+}
+
+double At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    return EncodeDateTime({year, month, day, hour, minute, second, 0});
+}
+
+struct TicketValues {
+    std::int32_t Number;
+    double Departure;
+    QString From;
+    QString To;
+    std::int32_t Company;
+    std::int32_t Class;
+};
+
+// Company 4 is "Япония Эйрлайнз ( JAL )", 17 "Люфтганза", 0 "Эмирейтс"; class 0 "Первый",
+// 1 "Бизнес", 2 "Эконом-премиум", 4 "Эконом".
+const QList<TicketValues> FileTickets = {
+    {7, At(2016, 3, 5, 9, 5, 37), "Москва", "Сочи", 4, 4},
+    {12, At(2016, 3, 5), " Казань", "Москва ", 17, 1},
+    {7, At(2016, 3, 6, 0, 0, 1), "Москва", "Казань", 17, 0},
+    {-5, At(2016, 3, 5, 9, 5, 37), "Сочи", "москва", 0, 2},
+};
+
+QString MainCell(int col, int row) {
+    return Window->StringGrid1->Cells(col, row);
+}
+
+} // namespace
+
+class TestSearchCommand : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void searchCommandShowsTheWindow_data();
+    void searchCommandShowsTheWindow();
+    void findsInTheTicketTable_data();
+    void findsInTheTicketTable();
+    void everyTicketMatching();
+    void resultsKeepTheRowsOfBeforeAnEditOrDelete();
+    void closeAndSearchAgainKeepsEverything();
+    void menuShortcutsOverTheValueField();
+    void searchFromAModalWindowWaits();
+
+private:
+    void OpenTickets(const QList<TicketValues>& tickets);
+    void Search();
+    void Find(int field, const QString& value);
+    void ClickMainRow(int row);
+    Rows MainRows(const QList<int>& rows) const;
+
+    std::unique_ptr<TWindow> window;
+    std::unique_ptr<TTicketDialog> editor;
+    std::unique_ptr<TSearchDialog> dialog;
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+void TestSearchCommand::init() {
+    TTicket::Clear();
+    // Created as at start-up: the main window, the editor, the search window.
+    window = std::make_unique<TWindow>();
+    Window = window.get();
+    editor = std::make_unique<TTicketDialog>();
+    TicketDialog = editor.get();
+    dialog = std::make_unique<TSearchDialog>();
+    SearchDialog = dialog.get();
+    window->Regional = DayMonthYear();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    folder = std::make_unique<QTemporaryDir>();
+}
+
+void TestSearchCommand::cleanup() {
+    dialog.reset();
+    editor.reset();
+    window.reset();
+    folder.reset();
+    TTicket::Clear();
+}
+
+// Writes the tickets into a file and opens it through the main window, which rebuilds its table.
+void TestSearchCommand::OpenTickets(const QList<TicketValues>& tickets) {
+    TTicket::Clear();
+    for (const TicketValues& t : tickets)
+        TTicket::Add(new TTicket(t.Departure, CodePage::ToBytes(t.From), CodePage::ToBytes(t.To),
+                                 t.Number, t.Company, t.Class));
+    const QString path = folder->filePath(QStringLiteral("tickets.txt"));
+    TTextFile file;
+    file.Assign(QFile::encodeName(path).toStdString());
+    TTicket::SaveToFile(file);
+    TTicket::Clear();
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::TypeFileName(path));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->StringGrid1, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(window->StringGrid1->RowCount(), tickets.size() + 2);
+}
+
+void TestSearchCommand::Search() {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->StringGrid1, Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog.get());
+}
+
+void TestSearchCommand::Find(int field, const QString& value) {
+    dialog->CmbField->SetItemIndex(field);
+    QTest::mouseClick(dialog->EditValue, Qt::LeftButton);
+    QTest::keyClick(dialog->EditValue, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(dialog->EditValue, Qt::Key_Backspace);
+    TypeText(dialog->EditValue, value);
+    QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
+}
+
+void TestSearchCommand::ClickMainRow(int row) {
+    StringGrid* grid = window->StringGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// The header, the given rows of the ticket table as they read now, and an empty row.
+Rows TestSearchCommand::MainRows(const QList<int>& rows) const {
+    Rows texts;
+    for (int row : rows)
+        texts << RowOf(*window->StringGrid1, row);
+    return Framed(texts);
+}
+
+void TestSearchCommand::searchCommandShowsTheWindow_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("menu item") << "menu";
+    QTest::newRow("shortcut") << "ctrl+f";
+    QTest::newRow("tool button") << "tool";
+}
+
+void TestSearchCommand::searchCommandShowsTheWindow() {
+    QFETCH(QString, way);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!dialog->SourceGrid);
+    if (way == u"menu") {
+        QMenuBar* bar = window->MainMenu1;
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(window->MenuSearch).center());
+    } else if (way == u"tool") {
+        QTest::mouseClick(window->btnFind, Qt::LeftButton);
+    } else {
+        QTest::keyClick(window->StringGrid1, Qt::Key_F, Qt::ControlModifier);
+    }
+    QTRY_VERIFY(dialog->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), dialog.get());
+    QCOMPARE(dialog->SourceGrid, window->StringGrid1);
+    // The first control of the tab order has the focus.
+    QCOMPARE(QApplication::focusWidget(), dialog->StringGrid1);
+    // Modeless: the main window goes on taking input.
+    QVERIFY(window->isEnabled());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestSearchCommand::findsInTheTicketTable_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QList<int>>("rows");
+
+    QTest::newRow("number") << 0 << "7" << QList<int>{1, 3};
+    QTest::newRow("number with leading zeros") << 0 << "007" << QList<int>{};
+    QTest::newRow("negative number") << 0 << "-5" << QList<int>{4};
+    QTest::newRow("date and time") << 1 << "05.03.2016 9:05:37" << QList<int>{1, 4};
+    QTest::newRow("midnight shows the date alone") << 1 << "05.03.2016" << QList<int>{2};
+    QTest::newRow("one second past midnight") << 1 << "06.03.2016 0:00:01" << QList<int>{3};
+    QTest::newRow("date of a departure with a time") << 1 << "06.03.2016" << QList<int>{};
+    QTest::newRow("from") << 2 << "Москва" << QList<int>{1, 3};
+    QTest::newRow("from, partial") << 2 << "Моск" << QList<int>{};
+    QTest::newRow("from stored with a leading blank") << 2 << " Казань" << QList<int>{};
+    QTest::newRow("to stored with a trailing blank") << 3 << "Москва " << QList<int>{};
+    QTest::newRow("to, letter case") << 3 << "москва" << QList<int>{4};
+    QTest::newRow("to, value trimmed") << 3 << "\tКазань  " << QList<int>{3};
+    QTest::newRow("company, full name") << 4 << "Япония Эйрлайнз ( JAL )" << QList<int>{1};
+    QTest::newRow("company, short name") << 4 << "JAL" << QList<int>{};
+    QTest::newRow("company") << 4 << "Люфтганза" << QList<int>{2, 3};
+    QTest::newRow("class") << 5 << "Эконом" << QList<int>{1};
+    QTest::newRow("class, longer name") << 5 << "Эконом-премиум" << QList<int>{4};
+}
+
+void TestSearchCommand::findsInTheTicketTable() {
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    QFETCH(QList<int>, rows);
+    OpenTickets(FileTickets);
+    Search();
+    Find(field, value);
+    QCOMPARE(AllRows(*dialog->StringGrid1), MainRows(rows));
+}
+
+void TestSearchCommand::everyTicketMatching() {
+    QList<TicketValues> tickets;
+    for (int i = 0; i < 25; ++i)
+        tickets << TicketValues{i + 1, At(2020, 1, 1 + i), "Рим", "Сочи", 4, 4};
+    OpenTickets(tickets);
+    Search();
+    Find(5, QStringLiteral("Эконом"));
+    QCOMPARE(dialog->StringGrid1->RowCount(), 25 + 2);
+    QList<int> all;
+    for (int row = 1; row <= 25; ++row)
+        all << row;
+    QCOMPARE(AllRows(*dialog->StringGrid1), MainRows(all));
+    QCOMPARE(dialog->StringGrid1->Cells(0, 25), QStringLiteral("25"));
+}
+
+void TestSearchCommand::resultsKeepTheRowsOfBeforeAnEditOrDelete() {
+    OpenTickets(FileTickets);
+    Search();
+    Find(2, QStringLiteral("Москва"));
+    const Rows before = MainRows({1, 3});
+    QCOMPARE(AllRows(*dialog->StringGrid1), before);
+
+    // Delete the first ticket in the main window.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    ClickMainRow(1);
+    QTest::keyClick(window->StringGrid1, Qt::Key_Delete);
+    QCOMPARE(window->StringGrid1->RowCount(), 5);
+    QCOMPARE(AllRows(*dialog->StringGrid1), before);
+
+    // Edit the ticket that is now row 2 (flight 7 from Москва) to depart from Рим.
+    ClickMainRow(2);
+    ModalAnswerer answerer;
+    answerer.Then([](QWidget* window) {
+        auto* editor = qobject_cast<TTicketDialog*>(window);
+        if (!editor)
+            return;
+        editor->EditFrom->setText(QStringLiteral("Рим"));
+        QTest::mouseClick(editor->BtnSave, Qt::LeftButton);
+    });
+    QTest::keyClick(window->StringGrid1, Qt::Key_F3);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(MainCell(2, 2), QStringLiteral("Рим"));
+    QCOMPARE(AllRows(*dialog->StringGrid1), before);
+
+    // The next Find reads the table anew.
+    QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
+    QCOMPARE(AllRows(*dialog->StringGrid1), Framed({}));
+    dialog->EditValue->setText(QStringLiteral("Рим"));
+    QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
+    QCOMPARE(AllRows(*dialog->StringGrid1), MainRows({2}));
+}
+
+void TestSearchCommand::closeAndSearchAgainKeepsEverything() {
+    OpenTickets(FileTickets);
+    Search();
+    Find(4, QStringLiteral("Люфтганза"));
+    const Rows results = AllRows(*dialog->StringGrid1);
+    QTest::mouseClick(dialog->BtnClose, Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(window->isVisible());
+
+    // Opening another file does not touch the results either.
+    OpenTickets({FileTickets[0]});
+    Search();
+    QCOMPARE(dialog->CmbField->ItemIndex(), 4);
+    QCOMPARE(dialog->CmbField->currentText(), QStringLiteral("Авиакомпания"));
+    QCOMPARE(dialog->EditValue->text(), QStringLiteral("Люфтганза"));
+    QCOMPARE(AllRows(*dialog->StringGrid1), results);
+    QCOMPARE(dialog->SourceGrid, window->StringGrid1);
+}
+
+void TestSearchCommand::menuShortcutsOverTheValueField() {
+    OpenTickets(FileTickets);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    ClickMainRow(2);
+    Search();
+    Find(0, QStringLiteral("7"));
+    const Rows results = AllRows(*dialog->StringGrid1);
+
+    // Del deletes the ticket selected in the main window and erases no character.
+    dialog->EditValue->setFocus();
+    dialog->EditValue->setCursorPosition(0);
+    QTest::keyClick(dialog->EditValue, Qt::Key_Delete);
+    QCOMPARE(dialog->EditValue->text(), QStringLiteral("7"));
+    QCOMPARE(window->StringGrid1->RowCount(), 5);
+    QCOMPARE(MainCell(0, 2), QStringLiteral("7"));
+    QCOMPARE(MainCell(2, 2), QStringLiteral("Москва"));
+    QCOMPARE(AllRows(*dialog->StringGrid1), results);
+
+    // F2 opens the editor for a new ticket.
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Reject());
+    QTest::keyClick(dialog->EditValue, Qt::Key_F2);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen()[0].ObjectName, QStringLiteral("TicketDialog"));
+    QCOMPARE(window->StringGrid1->RowCount(), 5);
+
+    // Ctrl+F only brings the window to the front again.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    dialog->EditValue->setFocus();
+    QTest::keyClick(dialog->EditValue, Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog.get());
+    QCOMPARE(dialog->EditValue->text(), QStringLiteral("7"));
+    QCOMPARE(dialog->CmbField->ItemIndex(), 0);
+    QCOMPARE(AllRows(*dialog->StringGrid1), results);
+
+    // Keys that are no shortcut stay with the value field.
+    QTest::keyClick(dialog->EditValue, Qt::Key_End);
+    QTest::keyClick(dialog->EditValue, Qt::Key_Backspace);
+    QVERIFY(dialog->EditValue->text().isEmpty());
+}
+
+// While a modal window is open the main window's shortcuts wait, in the search window too.
+void TestSearchCommand::searchFromAModalWindowWaits() {
+    OpenTickets(FileTickets);
+    Search();
+    QTest::mouseClick(dialog->BtnClose, Qt::LeftButton);
+    ModalAnswerer answerer;
+    bool shownMeanwhile = true;
+    answerer.Inspect([&](QWidget* modal) {
+        QTest::keyClick(modal->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        QTest::qWait(20);
+        shownMeanwhile = dialog->isVisible();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->StringGrid1, Qt::Key_F2);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QVERIFY(!shownMeanwhile);
+}
+
 int main(int argc, char* argv[]) {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     Application app(argc, argv);
-    TestSearchDialog test;
-    return QTest::qExec(&test, argc, argv);
+    TestSearchDialog dialogTest;
+    TestSearchCommand commandTest;
+    const int failed = QTest::qExec(&dialogTest, argc, argv);
+    return failed + QTest::qExec(&commandTest, argc, argv);
 }
 
 #include "tst_searchdialog.moc"
