@@ -2,6 +2,9 @@
 
 #include "store/DateTime.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr QChar Quote = u'\'';
@@ -112,88 +115,28 @@ void ReadNames(const QLocale& locale, RegionalSettings& settings) {
     }
 }
 
-void AppendNumber(QString& text, int value, int digits) {
-    char16_t buffer[12];
+void AppendNumber(std::u16string& text, int value, int digits) {
+    char16_t reversed[12];
     int length = 0;
     do {
-        buffer[length++] = static_cast<char16_t>(u'0' + value % 10);
+        reversed[length++] = static_cast<char16_t>(u'0' + value % 10);
         value /= 10;
     } while (value > 0);
     while (length < digits)
-        buffer[length++] = u'0';
+        reversed[length++] = u'0';
     while (length > 0)
-        text += QChar(buffer[--length]);
+        text.push_back(reversed[--length]);
+}
+
+void AppendText(std::u16string& text, const QString& piece) {
+    text.append(reinterpret_cast<const char16_t*>(piece.utf16()),
+                static_cast<std::size_t>(piece.size()));
 }
 
 // 1899-12-30, day 0, was a Saturday; 0 is Sunday.
-int DayOfWeek(const DateTimeParts& parts) {
-    const long long day = DaysFromDate(parts.Year, parts.Month, parts.Day);
-    return static_cast<int>(((day + 6) % 7 + 7) % 7);
-}
-
-void AppendDate(QString& text, const DateTimeParts& parts, const RegionalSettings& settings) {
-    const QString& pattern = settings.ShortDatePattern;
-    for (qsizetype i = 0; i < pattern.size();) {
-        const QChar c = pattern[i];
-        if (c == Quote) {
-            const qsizetype end = QuotedEnd(pattern, i);
-            for (qsizetype k = i + 1; k < end; ++k) {
-                text += pattern[k];
-                if (pattern[k] == Quote)
-                    ++k; // a doubled quote writes one
-            }
-            i = end + 1;
-            continue;
-        }
-        const int run = RunLength(pattern, i);
-        if (c == u'd') {
-            if (run <= 2)
-                AppendNumber(text, parts.Day, run);
-            else
-                text +=
-                    (run == 3 ? settings.ShortDayNames
-                              : settings.LongDayNames)[static_cast<std::size_t>(DayOfWeek(parts))];
-        } else if (c == u'M') {
-            const auto month = static_cast<std::size_t>(parts.Month - 1);
-            if (run <= 2)
-                AppendNumber(text, parts.Month, run);
-            else
-                text += (run == 3 ? settings.ShortMonthNames : settings.LongMonthNames)[month];
-        } else if (c == u'y') {
-            if (run <= 2)
-                AppendNumber(text, parts.Year % 100, 2);
-            else
-                AppendNumber(text, parts.Year, 4);
-        } else {
-            for (int k = 0; k < run; ++k)
-                text += c == u'/' ? settings.DateSeparator : c;
-        }
-        i += run;
-    }
-}
-
-void AppendTime(QString& text, const DateTimeParts& parts, const RegionalSettings& settings) {
-    int hour = parts.Hour;
-    const QString* designator = nullptr;
-    if (!settings.TwentyFourHour) {
-        designator = hour < 12 ? &settings.AmDesignator : &settings.PmDesignator;
-        hour %= 12;
-        if (hour == 0)
-            hour = 12;
-    }
-    if (designator && settings.DesignatorFirst) {
-        text += *designator;
-        text += u' ';
-    }
-    AppendNumber(text, hour, settings.LeadingZeroInHours ? 2 : 1);
-    text += settings.TimeSeparator;
-    AppendNumber(text, parts.Minute, 2);
-    text += settings.TimeSeparator;
-    AppendNumber(text, parts.Second, 2);
-    if (designator && !settings.DesignatorFirst) {
-        text += u' ';
-        text += *designator;
-    }
+int DayOfWeek(int year, int month, int day) {
+    const long long days = DaysFromDate(year, month, day);
+    return static_cast<int>(((days + 6) % 7 + 7) % 7);
 }
 
 } // namespace
@@ -216,16 +159,108 @@ RegionalSettings SystemRegionalSettings() {
     return RegionalSettingsOf(QLocale::system());
 }
 
-QString DateTimeText(double value, const RegionalSettings& settings) {
+DateTimeFormatter::DateTimeFormatter(RegionalSettings settings)
+    : settings(std::move(settings)) {
+    const QString& pattern = this->settings.ShortDatePattern;
+    auto literal = [this](char16_t c) {
+        if (pieces.empty() || pieces.back().Kind != Field::Text)
+            pieces.push_back({});
+        pieces.back().Text.push_back(c);
+    };
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == Quote) {
+            const qsizetype end = QuotedEnd(pattern, i);
+            for (qsizetype k = i + 1; k < end; ++k) {
+                literal(pattern[k].unicode());
+                if (pattern[k] == Quote)
+                    ++k; // a doubled quote writes one
+            }
+            i = end + 1;
+            continue;
+        }
+        const int run = RunLength(pattern, i);
+        if (c == u'd')
+            pieces.push_back({run <= 2 ? Field::Day : Field::DayName, std::min(run, 4), {}});
+        else if (c == u'M')
+            pieces.push_back({run <= 2 ? Field::Month : Field::MonthName, std::min(run, 4), {}});
+        else if (c == u'y')
+            pieces.push_back({Field::Year, run <= 2 ? 2 : 4, {}});
+        else
+            for (int k = 0; k < run; ++k)
+                literal(c == u'/' ? this->settings.DateSeparator.unicode() : c.unicode());
+        i += run;
+    }
+}
+
+void DateTimeFormatter::AppendDate(std::u16string& out, int year, int month, int day) const {
+    for (const Piece& piece : pieces) {
+        switch (piece.Kind) {
+        case Field::Text:
+            out += piece.Text;
+            break;
+        case Field::Day:
+            AppendNumber(out, day, piece.Width);
+            break;
+        case Field::DayName: {
+            const auto weekday = static_cast<std::size_t>(DayOfWeek(year, month, day));
+            AppendText(out, piece.Width == 3 ? settings.ShortDayNames[weekday]
+                                             : settings.LongDayNames[weekday]);
+            break;
+        }
+        case Field::Month:
+            AppendNumber(out, month, piece.Width);
+            break;
+        case Field::MonthName: {
+            const auto index = static_cast<std::size_t>(month - 1);
+            AppendText(out, piece.Width == 3 ? settings.ShortMonthNames[index]
+                                             : settings.LongMonthNames[index]);
+            break;
+        }
+        case Field::Year:
+            AppendNumber(out, piece.Width == 2 ? year % 100 : year, piece.Width);
+            break;
+        }
+    }
+}
+
+void DateTimeFormatter::AppendTime(std::u16string& out, int hour, int minute, int second) const {
+    const QString* designator = nullptr;
+    if (!settings.TwentyFourHour) {
+        designator = hour < 12 ? &settings.AmDesignator : &settings.PmDesignator;
+        hour %= 12;
+        if (hour == 0)
+            hour = 12;
+    }
+    if (designator && settings.DesignatorFirst) {
+        AppendText(out, *designator);
+        out.push_back(u' ');
+    }
+    AppendNumber(out, hour, settings.LeadingZeroInHours ? 2 : 1);
+    out.push_back(settings.TimeSeparator.unicode());
+    AppendNumber(out, minute, 2);
+    out.push_back(settings.TimeSeparator.unicode());
+    AppendNumber(out, second, 2);
+    if (designator && !settings.DesignatorFirst) {
+        out.push_back(u' ');
+        AppendText(out, *designator);
+    }
+}
+
+QStringView DateTimeFormatter::Format(double value, std::u16string& buffer) const {
+    buffer.clear();
     DateTimeParts parts;
     if (!DecodeDateTime(value, parts))
         return {};
-    QString text;
-    text.reserve(settings.ShortDatePattern.size() + 24);
-    AppendDate(text, parts, settings);
+    AppendDate(buffer, parts.Year, parts.Month, parts.Day);
     if (parts.Hour != 0 || parts.Minute != 0 || parts.Second != 0) {
-        text += u' ';
-        AppendTime(text, parts, settings);
+        buffer.push_back(u' ');
+        AppendTime(buffer, parts.Hour, parts.Minute, parts.Second);
     }
-    return text;
+    return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+}
+
+QString DateTimeText(double value, const RegionalSettings& settings) {
+    std::u16string buffer;
+    return DateTimeFormatter(settings).Format(value, buffer).toString();
 }

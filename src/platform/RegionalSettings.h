@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <array>
+#include <string>
+#include <vector>
 
 // The user's settings for writing a date and a time of day.
 //
@@ -36,6 +38,29 @@ RegionalSettings RegionalSettingsOf(const QLocale& locale);
 
 // The user's settings now (LC_TIME, LC_ALL or LANG on Linux).
 RegionalSettings SystemRegionalSettings();
+
+// Writes date-time texts by one set of settings, the date pattern read once; for filling a table.
+class DateTimeFormatter {
+public:
+    explicit DateTimeFormatter(RegionalSettings settings);
+
+    // The text DateTimeText gives, written into `buffer`; valid until `buffer` changes.
+    QStringView Format(double value, std::u16string& buffer) const;
+
+private:
+    enum class Field { Text, Day, DayName, Month, MonthName, Year };
+    struct Piece {
+        Field Kind = Field::Text;
+        int Width = 0; // digits, or 3 for a short name and 4 for a long one
+        std::u16string Text;
+    };
+
+    void AppendDate(std::u16string& out, int year, int month, int day) const;
+    void AppendTime(std::u16string& out, int hour, int minute, int second) const;
+
+    RegionalSettings settings;
+    std::vector<Piece> pieces;
+};
 
 // The date by the short date pattern, then, unless the time of day is 00:00:00 (milliseconds do
 // not count), a blank and the hour, minutes and seconds. Empty for a value that is no date of the

@@ -23,8 +23,14 @@ constexpr int ChunkShift = 20;
 constexpr std::size_t ChunkChars = std::size_t{1} << ChunkShift;
 constexpr std::size_t ChunkMask = ChunkChars - 1;
 constexpr std::size_t MaxOffset = std::numeric_limits<std::uint32_t>::max();
-// Garbage left by overwritten cells is collected once it outweighs the live texts and this much.
+// Garbage left by overwritten cells is collected once it outweighs half the live texts and this.
 constexpr std::size_t CompactSlack = 4 * ChunkChars;
+
+// Texts take slots of whole multiples of four characters, so that a rebuild whose texts differ
+// by a character or two from the old ones writes them in place.
+constexpr std::size_t SlotSize(std::size_t length) {
+    return (length + 3) & ~std::size_t{3};
+}
 
 constexpr Qt::Alignment TextAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -178,6 +184,7 @@ QStringView StringGrid::Read(const Column& column, int row) const {
 void StringGrid::Append(Column& column, Span& span, QStringView text) {
     const std::size_t length = static_cast<std::size_t>(text.size());
     const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    const std::size_t slot = SlotSize(length);
     const std::size_t chunkEnd = column.Chunks.size() * ChunkChars;
     if (length > ChunkChars) {
         // A text longer than a chunk gets chunk slots of its own, one vector holding it all.
@@ -185,24 +192,26 @@ void StringGrid::Append(Column& column, Span& span, QStringView text) {
         if (chunkEnd + slots * ChunkChars > MaxOffset)
             throw std::length_error("Out of memory");
         column.Chunks.emplace_back(chars, chars + length);
+        column.Chunks.back().resize(slot);
         column.Chunks.resize(column.Chunks.size() + slots - 1);
         span = {static_cast<std::uint32_t>(chunkEnd), static_cast<std::uint32_t>(length)};
         column.Used = column.Chunks.size() * ChunkChars;
         return;
     }
-    if (column.Chunks.empty() || column.Used + length > chunkEnd) {
+    if (column.Chunks.empty() || column.Used + slot > chunkEnd) {
         if (chunkEnd + ChunkChars > MaxOffset)
             throw std::length_error("Out of memory");
         column.Chunks.emplace_back();
         column.Used = chunkEnd;
     }
     auto& chunk = column.Chunks.back();
-    if (chunk.size() + length > chunk.capacity())
+    if (chunk.size() + slot > chunk.capacity())
         chunk.reserve(std::min(
-            ChunkChars, std::max({chunk.capacity() * 2, chunk.size() + length, std::size_t{256}})));
+            ChunkChars, std::max({chunk.capacity() * 2, chunk.size() + slot, std::size_t{256}})));
     span = {static_cast<std::uint32_t>(column.Used), static_cast<std::uint32_t>(length)};
     chunk.insert(chunk.end(), chars, chars + length);
-    column.Used += length;
+    chunk.resize(chunk.size() + slot - length);
+    column.Used += slot;
 }
 
 void StringGrid::Store(Column& column, int row, QStringView text) {
@@ -210,18 +219,18 @@ void StringGrid::Store(Column& column, int row, QStringView text) {
     if (index >= column.Spans.size()) {
         if (text.isEmpty())
             return;
-        column.Spans.resize(index + 1);
+        column.Spans.resize(std::max(index + 1, column.Spans.size() + column.Spans.size() / 2));
     }
     Span& span = column.Spans[index];
     const auto length = static_cast<std::uint32_t>(text.size());
-    if (length <= span.Length) {
+    if (length <= SlotSize(span.Length)) {
         // Fits where the old text was: a rebuild with texts no longer than before costs nothing.
         if (length > 0) {
             auto& chunk = column.Chunks[span.Offset >> ChunkShift];
             std::memmove(chunk.data() + (span.Offset & ChunkMask), text.utf16(),
                          length * sizeof(char16_t));
         }
-        column.Live -= span.Length - length;
+        column.Live = column.Live - SlotSize(span.Length) + SlotSize(length);
         span.Length = length;
         return;
     }
@@ -235,10 +244,10 @@ void StringGrid::Store(Column& column, int row, QStringView text) {
             text = copy;
         }
     }
-    column.Live -= span.Length;
+    column.Live -= SlotSize(span.Length);
     Append(column, span, text);
-    column.Live += length;
-    if (column.Used - column.Live > column.Live + CompactSlack)
+    column.Live += SlotSize(length);
+    if (column.Used - column.Live > column.Live / 2 + CompactSlack)
         Compact(column);
 }
 
@@ -251,7 +260,7 @@ void StringGrid::Compact(Column& column) {
         const auto& chunk = column.Chunks[span.Offset >> ChunkShift];
         const QStringView text(chunk.data() + (span.Offset & ChunkMask), span.Length);
         Append(fresh, span, text);
-        fresh.Live += span.Length;
+        fresh.Live += SlotSize(span.Length);
     }
     column = std::move(fresh);
 }

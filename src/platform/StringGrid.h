@@ -96,7 +96,7 @@ private:
         std::vector<std::vector<char16_t>> Chunks;
         std::vector<Span> Spans;
         std::size_t Used = 0; // characters held by the chunks, garbage included
-        std::size_t Live = 0; // characters that cells still use
+        std::size_t Live = 0; // characters in the slots that cells still use
     };
 
     void Store(Column& column, int row, QStringView text);

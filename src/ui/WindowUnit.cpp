@@ -186,7 +186,9 @@ void TWindow::FillRow(std::int32_t row, const TTicket& ticket) {
     char16_t number[12];
     const int length = NumberText(ticket.Number, number);
     StringGrid1->SetCells(0, row, QStringView(number, length));
-    StringGrid1->SetCells(1, row, DateTimeText(ticket.DepartureTime, Regional));
+    if (!dateTimeFormat)
+        dateTimeFormat.emplace(Regional);
+    StringGrid1->SetCells(1, row, dateTimeFormat->Format(ticket.DepartureTime, decoded));
     const CodePageTable& codePage = CodePageTable::Instance();
     StringGrid1->SetCells(2, row, codePage.Decode(ticket.FromPoint, decoded));
     StringGrid1->SetCells(3, row, codePage.Decode(ticket.ToPoint, decoded));
@@ -198,6 +200,7 @@ void TWindow::RefreshGrid() {
     {
         GridUpdate update(StringGrid1);
         ReadListNames();
+        dateTimeFormat.emplace(Regional);
         StringGrid1->SetRowCount(2);
         for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next) {
             FillRow(StringGrid1->RowCount() - 1, *ticket);

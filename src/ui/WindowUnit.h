@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,9 +110,11 @@ private:
 
     std::unique_ptr<Ui::Window> ui;
     MenuShortcutFilter* shortcutFilter;
-    // Company and cabin class names of the rebuild under way, and a buffer for decoded texts.
+    // What a rebuild under way reads once: the company and cabin class names and the date-time
+    // form; buffers for the texts of one cell.
     std::vector<QString> companyNames;
     std::vector<QString> classNames;
+    std::optional<DateTimeFormatter> dateTimeFormat;
     std::u16string decoded;
 };
 

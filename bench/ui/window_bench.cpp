@@ -1,0 +1,220 @@
+// Runs each measurement in a child process of its own, so that start-up is a real start and the
+// peak memory is that of one open alone:
+//   window_bench [tickets]          all measurements (default 1000000 tickets)
+// Children (started by the above): --minimal, --startup, --open FILE.
+
+#include "platform/Application.h"
+#include "store/DateTime.h"
+#include "store/TicketUnit.h"
+#include "ui/TicketDialogUnit.h"
+#include "ui/WindowUnit.h"
+
+#include "platform/StringGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+long long MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+
+long long PeakRssKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+double SinceLaunchMs() {
+    return static_cast<double>(MonotonicNs() - qEnvironmentVariable("BENCH_T0_NS").toLongLong()) /
+           1e6;
+}
+
+void Shown(QWidget& window) {
+    (void)QTest::qWaitForWindowExposed(&window);
+    QCoreApplication::processEvents();
+}
+
+int Minimal(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(1069, 445);
+    window.show();
+    Shown(window);
+    std::printf("%.1f\n", SinceLaunchMs());
+    return 0;
+}
+
+// As the program starts: the empty list, the application object, the windows, the first show.
+int Startup(int argc, char** argv) {
+    TTicket::Clear();
+    Application app(argc, argv);
+    TWindow window;
+    Window = &window;
+    TTicketDialog editor;
+    TicketDialog = &editor;
+    window.show();
+    Shown(window);
+    std::printf("%.1f\n", SinceLaunchMs());
+    return 0;
+}
+
+// Accepts the open dialog as soon as it is up; it starts with the path it is given.
+void AcceptFileDialogSoon() {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            static_cast<QDialog*>(dialog)->accept();
+            timer->deleteLater();
+        }
+    });
+    timer->start(1);
+}
+
+int Open(int argc, char** argv, const QString& path) {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TTicket::Clear();
+    Application app(argc, argv);
+    TWindow window;
+    Window = &window;
+    TTicketDialog editor;
+    TicketDialog = &editor;
+    window.show();
+    Shown(window);
+    const long long rssBefore = PeakRssKb();
+
+    window.OpenDialog1.FileName = path;
+    AcceptFileDialogSoon();
+    QElapsedTimer clock;
+    clock.start();
+    window.MenuFileOpenClick();
+    window.StringGrid1->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const long long rows = window.StringGrid1->RowCount();
+    const long long rssOpen = PeakRssKb();
+
+    // Delete of the first ticket: the list step is immediate, the rest is the rebuild.
+    std::vector<double> rebuilds;
+    for (int i = 0; i < 3; ++i) {
+        window.SelectedRow = 1;
+        clock.restart();
+        window.MenuEditDeleteClick();
+        window.StringGrid1->viewport()->repaint();
+        rebuilds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    std::printf("%.1f %lld %lld %lld %lld %.1f %.1f %.1f\n", openMs, rows, rssBefore, rssOpen,
+                PeakRssKb(), rebuilds[0], rebuilds[1], rebuilds[2]);
+    TTicket::Modified = false;
+    return 0;
+}
+
+void WriteTickets(const QString& path, int count) {
+    // Windows-1251 names of a few cities, as the editor would store them.
+    const std::vector<std::string> cities{
+        "\xcc\xee\xf1\xea\xe2\xe0", "\xc4\xf3\xe1\xe0\xe9", "\xd1\xee\xf7\xe8",
+        "\xca\xe0\xe7\xe0\xed\xfc", "\xd1\xe0\xed\xea\xf2-\xcf\xe5\xf2\xe5\xf0\xe1\xf3\xf0\xe3"};
+    TTicket::Clear();
+    const double start = EncodeDateTime({2024, 1, 1, 0, 0, 0, 0});
+    for (int i = 0; i < count; ++i) {
+        const double departure = start + i / 97.0 + (i % 7) / 86400.0;
+        TTicket::Add(new TTicket(departure, cities[i % cities.size()],
+                                 cities[(i / 5 + 1) % cities.size()] + std::to_string(i % 1000),
+                                 i % 1'000'000 + 1, i % 20, i % 5));
+    }
+    TTextFile file;
+    file.Assign(QFile::encodeName(path).toStdString());
+    TTicket::SaveToFile(file);
+    TTicket::Clear();
+}
+
+QString RunChild(const QStringList& arguments) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("BENCH_T0_NS"), QString::number(MonotonicNs()));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(120'000);
+    return QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int Parent(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int tickets = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
+
+    std::vector<double> minimal;
+    std::vector<double> program;
+    for (int i = 0; i < 11; ++i) {
+        minimal.push_back(RunChild({QStringLiteral("--minimal")}).toDouble());
+        program.push_back(RunChild({QStringLiteral("--startup")}).toDouble());
+    }
+    const double minimalMs = Median(minimal);
+    const double programMs = Median(program);
+    std::printf("start-up until shown (median of 11): minimal Qt window %.1f ms, program %.1f ms "
+                "(%.2f x)\n",
+                minimalMs, programMs, programMs / minimalMs);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tickets.txt"));
+    WriteTickets(path, tickets);
+    std::printf("ticket file: %d tickets, %.1f MB\n", tickets,
+                static_cast<double>(QFile(path).size()) / 1e6);
+    const QStringList figures = RunChild({QStringLiteral("--open"), path}).split(u' ');
+    if (figures.size() != 8) {
+        std::printf("open run failed\n");
+        return 1;
+    }
+    std::printf("open and show: %s ms, %s rows; peak RSS %.1f MB (%.1f MB before the open)\n",
+                qPrintable(figures[0]), qPrintable(figures[1]), figures[3].toDouble() / 1024.0,
+                figures[2].toDouble() / 1024.0);
+    std::printf("rebuild of the table (delete, then rebuild): %s ms, %s ms, %s ms; peak RSS "
+                "after them %.1f MB\n",
+                qPrintable(figures[5]), qPrintable(figures[6]), qPrintable(figures[7]),
+                figures[4].toDouble() / 1024.0);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--minimal")
+        return Minimal(argc, argv);
+    if (mode == "--startup")
+        return Startup(argc, argv);
+    if (mode == "--write" && argc > 3) {
+        QCoreApplication app(argc, argv);
+        WriteTickets(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        return 0;
+    }
+    if (mode == "--open" && argc > 2)
+        return Open(argc, argv, QString::fromLocal8Bit(argv[2]));
+    return Parent(argc, argv);
+}
