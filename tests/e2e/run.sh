@@ -226,7 +226,7 @@ check_record() {
 # ---------------------------------------------------------------- the virtual screen
 begin "virtual screen"
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 end=$((SECONDS + timeout_s))
