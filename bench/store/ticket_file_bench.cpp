@@ -1,5 +1,5 @@
 // Save and load of ticket files of 10 thousand to 1 million tickets, beside a plain write and a
-// plain read of the same bytes, and the heap taken per loaded ticket.
+// plain read of the same bytes, and the memory taken per loaded ticket.
 //
 //   build/default/bench/store/ticket_file_bench [--benchmark_filter=...]
 
@@ -100,37 +100,53 @@ void PlainWrite(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
+// Resident memory of the process: ticket blocks are mapped directly, so the heap's own figures
+// would miss them. Free heap pages are handed back first, so that what a load reuses of them
+// counts as well.
+std::size_t ResidentBytes() {
+    ::malloc_trim(0);
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long size = 0;
+    unsigned long resident = 0;
+    if (!statm || std::fscanf(statm, "%lu %lu", &size, &resident) != 2)
+        std::abort();
+    std::fclose(statm);
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
 void LoadTickets(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     TTextFile file;
     file.Assign(SampleFile(count));
     TTicket::Clear();
-    double bytesPerTicket = 0;
+    // Memory is measured on one load before the timed ones, which then run as they come.
+    const std::size_t before = ResidentBytes();
+    TTicket::LoadFromFile(file);
+    const double bytesPerTicket = static_cast<double>(ResidentBytes() - before) / count;
+    TTicket::Clear();
     for (auto _ : state) {
-        const std::size_t before = mallinfo2().uordblks;
         TTicket::LoadFromFile(file);
         state.PauseTiming();
-        bytesPerTicket = static_cast<double>(mallinfo2().uordblks - before) / count;
         TTicket::Clear();
         state.ResumeTiming();
     }
-    state.counters["heap_bytes_per_ticket"] = bytesPerTicket;
+    state.counters["memory_bytes_per_ticket"] = bytesPerTicket;
     state.SetBytesProcessed(state.iterations() *
                             static_cast<int64_t>(ReadWhole(file.Path()).size()));
 }
 
 void PlainRead(benchmark::State& state) {
     const std::string& path = SampleFile(static_cast<int>(state.range(0)));
-    std::size_t size = 0;
+    // Into memory that is already mapped, like the bytes of PlainWrite: what is measured is the
+    // read itself, not whatever page faults the heap's state of the moment would add.
+    const std::size_t size = ReadWhole(path).size();
+    auto bytes = std::make_unique<char[]>(size);
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY);
-        struct stat info {};
-        if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd < 0) {
             state.SkipWithError("open failed");
             break;
         }
-        size = static_cast<std::size_t>(info.st_size);
-        auto bytes = std::make_unique_for_overwrite<char[]>(size);
         if (::read(fd, bytes.get(), size) != static_cast<ssize_t>(size))
             state.SkipWithError("read failed");
         ::close(fd);

@@ -9,12 +9,30 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Address-sanitizer builds (gcc or clang) trade some speed-ups for checks they would hide.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVELO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVELO_SANITIZED 1
+#endif
+#endif
+#ifndef TARVELO_SANITIZED
+#define TARVELO_SANITIZED 0
+#endif
+
+namespace {
+constexpr bool SanitizedBuild = TARVELO_SANITIZED;
+} // namespace
 
 EInOutError::EInOutError(int code, std::string message)
     : ErrorCode(code)
@@ -27,11 +45,11 @@ bool TTicket::Modified = false;
 TTicket::TTicket()
     : TTicket(NowDateTime(), std::string(), std::string(), 0, 0, 0) {}
 
-TTicket::TTicket(double departure, const std::string& from, const std::string& to,
-                 std::int32_t number, std::int32_t company, std::int32_t cls)
+TTicket::TTicket(double departure, std::string from, std::string to, std::int32_t number,
+                 std::int32_t company, std::int32_t cls)
     : DepartureTime(departure)
-    , FromPoint(from)
-    , ToPoint(to)
+    , FromPoint(std::move(from))
+    , ToPoint(std::move(to))
     , Number(number)
     , CompanyIndex(company)
     , ClassIndex(cls)
@@ -45,6 +63,148 @@ void TTicket::SetFields(double departure, const std::string& from, const std::st
     Number = number;
     CompanyIndex = company;
     ClassIndex = cls;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ticket memory
+
+namespace {
+
+// Filling 100 MB of fresh memory one 4 KB page fault at a time costs more than parsing the file
+// that fills it, so large stretches are mapped in whole 2 MB units aligned to 2 MB and the kernel
+// is asked to back them with huge pages (one fault per 2 MB). Without huge pages this is still
+// ordinary memory.
+constexpr std::size_t HugePageSize = std::size_t{2} << 20;
+
+// `size` is a multiple of HugePageSize; the memory reads as zeros.
+void* MapLarge(std::size_t size) {
+    // Map one unit more than needed, then cut off the parts before and after the aligned stretch.
+    const std::size_t mapped = size + HugePageSize;
+    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + HugePageSize - 1) & ~(HugePageSize - 1);
+    if (aligned != start)
+        ::munmap(raw, aligned - start);
+    if (const std::size_t tail = start + mapped - (aligned + size); tail != 0)
+        ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+    auto* memory = reinterpret_cast<void*>(aligned);
+    ::madvise(memory, size, MADV_HUGEPAGE); // only advice: refused, it is still fine memory
+    return memory;
+}
+
+void UnmapLarge(void* memory, std::size_t size) noexcept {
+    ::munmap(memory, size);
+}
+
+} // namespace
+
+// A loaded file of a million tickets would otherwise take a million heap allocations, and freeing
+// them leaves the allocator a million small chunks to merge on its next large request. Tickets
+// are instead carved from large blocks; a freed ticket goes onto a free list and is reused first,
+// and once the last ticket is gone every block is given back, so emptying the list returns its
+// memory. Tickets live on the user-interface thread only, so there is no locking.
+//
+// Sanitizer builds use the ordinary heap for each ticket, so that a use after free or a leak of a
+// single ticket is still reported.
+
+namespace {
+
+class TicketPool {
+public:
+    void* Allocate() {
+        void* slot = FreeList ? TakeFree() : TakeUnused();
+        ++Live;
+        return slot;
+    }
+
+    void Release(void* slot) noexcept {
+        auto* free = static_cast<FreeSlot*>(slot);
+        free->Next = FreeList;
+        FreeList = free;
+        if (--Live == 0)
+            ReleaseBlocks();
+    }
+
+private:
+    struct FreeSlot {
+        FreeSlot* Next;
+    };
+    struct Block {
+        Block* Next;
+        std::size_t Bytes;
+    };
+    static_assert(sizeof(Block) % alignof(TTicket) == 0);
+    // A short list stays in small heap blocks, so it takes about 96 bytes a ticket; only a list
+    // that has filled the first 2 MB goes on in huge pages.
+    static constexpr std::size_t SmallBlockBytes = 64 * 1024;
+    static constexpr std::size_t SmallBlocks = HugePageSize / SmallBlockBytes;
+
+    void* TakeFree() {
+        FreeSlot* slot = FreeList;
+        FreeList = slot->Next;
+        return slot;
+    }
+
+    void* TakeUnused() {
+        if (static_cast<std::size_t>(BlockEnd - Unused) < sizeof(TTicket))
+            AddBlock();
+        return std::exchange(Unused, Unused + sizeof(TTicket));
+    }
+
+    void AddBlock() {
+        const bool small = BlockCount < SmallBlocks;
+        const std::size_t bytes = small ? SmallBlockBytes : HugePageSize;
+        void* memory = small ? ::operator new(bytes) : MapLarge(bytes);
+        Blocks = new (memory) Block{Blocks, bytes};
+        ++BlockCount;
+        Unused = static_cast<std::byte*>(memory) + sizeof(Block);
+        BlockEnd = static_cast<std::byte*>(memory) + bytes;
+    }
+
+    // Every slot is free now, so the free list points only into the blocks given back.
+    void ReleaseBlocks() noexcept {
+        while (Blocks) {
+            Block* block = std::exchange(Blocks, Blocks->Next);
+            if (block->Bytes == HugePageSize)
+                UnmapLarge(block, block->Bytes);
+            else
+                ::operator delete(block);
+        }
+        BlockCount = 0;
+        FreeList = nullptr;
+        Unused = nullptr;
+        BlockEnd = nullptr;
+    }
+
+    Block* Blocks = nullptr; // newest first
+    std::size_t BlockCount = 0;
+    FreeSlot* FreeList = nullptr;
+    std::byte* Unused = nullptr; // the newest block's slots not handed out yet, up to BlockEnd
+    std::byte* BlockEnd = nullptr;
+    std::size_t Live = 0;
+};
+
+// Constant-initialised, so a ticket made during another file's static set-up finds it ready.
+constinit TicketPool Pool;
+
+} // namespace
+
+void* TTicket::operator new(std::size_t size) {
+    // A class derived from TTicket is larger than a slot.
+    if (SanitizedBuild || size != sizeof(TTicket))
+        return ::operator new(size);
+    return Pool.Allocate();
+}
+
+void TTicket::operator delete(void* ticket, std::size_t size) noexcept {
+    if (!ticket)
+        return;
+    if (SanitizedBuild || size != sizeof(TTicket))
+        ::operator delete(ticket);
+    else
+        Pool.Release(ticket);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -392,42 +552,65 @@ private:
 // The bytes are followed by this many zero bytes, so word-wise scans stop without a bounds test.
 constexpr std::size_t Padding = 8;
 
-struct FileBytes {
-    std::unique_ptr<char[]> Data;
-    std::size_t Size = 0;
-};
-
-// The whole file in memory; a regular file takes one read (and one more that finds the end).
-FileBytes ReadAll(OpenFile& file) {
-    struct stat info {};
-    if (::fstat(file.Descriptor(), &info) != 0)
-        file.Fail(errno);
-    std::size_t capacity = 64 * 1024;
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
-        capacity = static_cast<std::size_t>(info.st_size) + 1;
-    FileBytes bytes;
-    bytes.Data = std::make_unique_for_overwrite<char[]>(capacity + Padding);
-    for (;;) {
-        if (bytes.Size == capacity) {
-            capacity *= 2;
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity + Padding);
-            std::memcpy(larger.get(), bytes.Data.get(), bytes.Size);
-            bytes.Data = std::move(larger);
-        }
-        const ssize_t got =
-            ::read(file.Descriptor(), bytes.Data.get() + bytes.Size, capacity - bytes.Size);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            file.Fail(errno);
-        }
-        if (got == 0) {
-            std::memset(bytes.Data.get() + bytes.Size, 0, Padding);
-            return bytes;
-        }
-        bytes.Size += static_cast<std::size_t>(got);
+// A stretch of the file in memory, read a piece at a time into one buffer that is reused, so the
+// bytes are still in the processor's cache when they are parsed and a large file needs no buffer
+// of its own size. Sanitizer builds use a tiny window, so that every test and fuzz input also
+// crosses window ends at every kind of place.
+class FileWindow {
+public:
+    explicit FileWindow(OpenFile& file)
+        : File(file)
+        , Capacity(SanitizedBuild ? 64 : 256 * 1024)
+        , Buffer(std::make_unique_for_overwrite<char[]>(Capacity + Padding)) {
+        Refill(Buffer.get());
     }
-}
+
+    const char* Begin() const { return Buffer.get(); }
+    const char* End() const { return Buffer.get() + Size; }
+    // The end of the window is the end of the file.
+    bool Exhausted() const { return Finished; }
+
+    // Keeps the bytes from `keep` to the end, moved to the front, and reads more after them; a
+    // window that is full from `keep` on grows. Begin() and End() change.
+    void Refill(const char* keep) {
+        const auto from = static_cast<std::size_t>(keep - Begin());
+        const std::size_t kept = Size - from;
+        if (kept == Capacity)
+            Grow(); // moves the buffer, so `keep` is not used after this
+        std::memmove(Buffer.get(), Buffer.get() + from, kept);
+        Size = kept;
+        ReadSome();
+        std::memset(Buffer.get() + Size, 0, Padding);
+    }
+
+private:
+    void Grow() {
+        Capacity *= 2;
+        auto larger = std::make_unique_for_overwrite<char[]>(Capacity + Padding);
+        std::memcpy(larger.get(), Buffer.get(), Size);
+        Buffer = std::move(larger);
+    }
+
+    void ReadSome() {
+        for (;;) {
+            const ssize_t got = ::read(File.Descriptor(), Buffer.get() + Size, Capacity - Size);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                File.Fail(errno);
+            }
+            Finished = got == 0;
+            Size += static_cast<std::size_t>(got);
+            return;
+        }
+    }
+
+    OpenFile& File;
+    std::size_t Capacity;
+    std::unique_ptr<char[]> Buffer; // Capacity bytes, then Padding
+    std::size_t Size = 0;
+    bool Finished = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Reading the fields of a ticket file
@@ -622,6 +805,61 @@ bool EightDigits(const char* p, std::uint64_t& value) {
     return true;
 }
 
+// Bytes 0 to 9 in place of ASCII digits, for the word of eight bytes at p (little-endian).
+std::uint64_t DigitValues(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word ^ 0x3030'3030'3030'3030ULL;
+}
+
+// A high bit in every byte of DigitValues that was no digit.
+std::uint64_t NonDigits(std::uint64_t values) {
+    return (((values & 0x7F7F'7F7F'7F7F'7F7FULL) + 0x7676'7676'7676'7676ULL) | values) &
+           0x8080'8080'8080'8080ULL;
+}
+
+// The number the first `count` (1 to 8) digits of DigitValues stand for, without a branch per
+// digit: shifted so that zero digits stand in front, then eight digits are combined in pairs.
+std::uint32_t NumberOfDigits(std::uint64_t values, int count) {
+    std::uint64_t digits = values << (8 * (8 - count));
+    digits = digits * 10 + (digits >> 8);
+    constexpr std::uint64_t mask = 0x0000'00FF'0000'00FFULL;
+    return static_cast<std::uint32_t>((((digits & mask) * 0x000F'4240'0000'0064ULL) +
+                                       (((digits >> 16) & mask) * 0x0000'2710'0000'0001ULL)) >>
+                                      32);
+}
+
+// The DepartureTextLength characters at p in the form the program writes: blank or minus,
+// d.dddddddddddddd, E, sign, four digits. Fifteen digits and a power of ten up to 22 are exact
+// doubles, so one division or multiplication gives the nearest double.
+bool WrittenDeparture(const char* p, double& value) {
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if ((p[0] != ' ' && p[0] != '-') || !IsDigit(p[1]) || p[2] != '.' || p[17] != 'E' ||
+        (p[18] != '+' && p[18] != '-'))
+        return false;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    if (!EightDigits(p + 3, high) || !EightDigits(p + 9, low))
+        return false;
+    int exponent = 0;
+    for (int i = 19; i < DepartureTextLength; ++i) {
+        if (!IsDigit(p[i]))
+            return false;
+        exponent = exponent * 10 + (p[i] - '0');
+    }
+    const int scale = (p[18] == '-' ? -exponent : exponent) - 14;
+    if (scale < -22 || scale > 22)
+        return false;
+    const std::uint64_t digits = static_cast<std::uint64_t>(p[1] - '0') * 100'000'000'000'000 +
+                                 high * 1'000'000 + low % 1'000'000;
+    const double magnitude = scale < 0 ? static_cast<double>(digits) / Powers[-scale]
+                                       : static_cast<double>(digits) * Powers[scale];
+    value = p[0] == '-' ? -magnitude : magnitude;
+    return true;
+}
+
 // Reads fields from bytes that are followed by Padding zero bytes.
 class FieldReader {
 public:
@@ -631,6 +869,10 @@ public:
 
     // No byte left, or the 1A mark; skips nothing, so trailing blank lines make one more ticket.
     bool AtEnd() const { return P == End || static_cast<unsigned char>(*P) == EndOfFileMark; }
+    // Every field stops at the end of the bytes, and only a field that ran into it has come to
+    // rest there, so a result can depend on bytes beyond the end only when this is true.
+    bool ReachedEnd() const { return P == End; }
+    const char* Position() const { return P; }
 
     std::int32_t ReadInteger() {
         const char* begin = nullptr;
@@ -683,11 +925,13 @@ public:
         return value;
     }
     std::string TextLine() {
+        const char* begin = P;
+        const char* end = nullptr;
+        if (FastTextLine(end))
+            return std::string(begin, end);
         std::string text;
-        if (!FastTextLine(text)) {
-            ReadText(text);
-            SkipLine();
-        }
+        ReadText(text);
+        SkipLine();
         return text;
     }
 
@@ -718,69 +962,32 @@ private:
             return false;
         const bool negative = *P == '-'; // the zero padding makes *End readable
         const char* p = P + (negative ? 1 : 0);
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, sizeof word);
-        const std::uint64_t values = word ^ 0x3030'3030'3030'3030ULL; // digits become 0 to 9
-        const std::uint64_t nonDigits =
-            (((values & 0x7F7F'7F7F'7F7F'7F7FULL) + 0x7676'7676'7676'7676ULL) | values) &
-            0x8080'8080'8080'8080ULL;
+        const std::uint64_t values = DigitValues(p);
+        const std::uint64_t nonDigits = NonDigits(values);
         if (nonDigits == 0)
             return false;
         const int count = std::countr_zero(nonDigits) >> 3;
         if (count == 0 || !TakeLineEnd(p + count))
             return false;
-        // Leading zero digits in front, then the eight-digit conversion.
-        std::uint64_t digits = values << (8 * (8 - count));
-        digits = digits * 10 + (digits >> 8);
-        constexpr std::uint64_t mask = 0x0000'00FF'0000'00FFULL;
-        const auto magnitude =
-            static_cast<std::uint32_t>((((digits & mask) * 0x000F'4240'0000'0064ULL) +
-                                        (((digits >> 16) & mask) * 0x0000'2710'0000'0001ULL)) >>
-                                       32);
+        const std::uint32_t magnitude = NumberOfDigits(values, count);
         value = static_cast<std::int32_t>(negative ? 0U - magnitude : magnitude);
         return true;
     }
 
-    // The form the program writes: blank or minus, d.dddddddddddddd, E, sign, four digits, line
-    // end. Fifteen digits and a power of ten up to 22 are exact doubles, so one division or
-    // multiplication gives the nearest double.
+    // The departure in the form the program writes, then the line end.
     bool FastRealLine(double& value) {
-        static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const char* p = P;
-        if (End - p < DepartureTextLength || (p[0] != ' ' && p[0] != '-') || !IsDigit(p[1]) ||
-            p[2] != '.' || p[17] != 'E' || (p[18] != '+' && p[18] != '-'))
+        double read = 0;
+        if (End - P < DepartureTextLength || !WrittenDeparture(P, read) ||
+            !TakeLineEnd(P + DepartureTextLength))
             return false;
-        std::uint64_t high = 0;
-        std::uint64_t low = 0;
-        if (!EightDigits(p + 3, high) || !EightDigits(p + 9, low))
-            return false;
-        int exponent = 0;
-        for (int i = 19; i < DepartureTextLength; ++i) {
-            if (!IsDigit(p[i]))
-                return false;
-            exponent = exponent * 10 + (p[i] - '0');
-        }
-        const int scale = (p[18] == '-' ? -exponent : exponent) - 14;
-        if (scale < -22 || scale > 22 || !TakeLineEnd(p + DepartureTextLength))
-            return false;
-        const std::uint64_t digits = static_cast<std::uint64_t>(p[1] - '0') * 100'000'000'000'000 +
-                                     high * 1'000'000 + low % 1'000'000;
-        const double magnitude = scale < 0 ? static_cast<double>(digits) / Powers[-scale]
-                                           : static_cast<double>(digits) * Powers[scale];
-        value = p[0] == '-' ? -magnitude : magnitude;
+        value = read;
         return true;
     }
 
     // Bytes above 1A up to a line end: no lone CR and no end mark to look after.
-    bool FastTextLine(std::string& text) {
-        const char* p = std::min(FirstByteBelow1B(P), End);
-        const char* begin = P;
-        if (!TakeLineEnd(p))
-            return false;
-        text = std::string(begin, p);
-        return true;
+    bool FastTextLine(const char*& end) {
+        end = std::min(FirstByteBelow1B(P), End);
+        return TakeLineEnd(end);
     }
 
     // Skips blanks across line ends, then takes at most `maxLength` non-blank bytes; false when
@@ -805,15 +1012,42 @@ private:
     const char* End;
 };
 
-// Null at the end of the file; a ticket is made only once all its fields are read.
-TTicket* ReadTicket(FieldReader& reader) {
+// A ticket is made only once all its fields are read; its texts are moved in, not copied.
+std::unique_ptr<TTicket> ReadTicket(FieldReader& reader) {
     const std::int32_t number = reader.IntegerLine();
     const double departure = reader.RealLine();
-    const std::string from = reader.TextLine();
-    const std::string to = reader.TextLine();
+    std::string from = reader.TextLine();
+    std::string to = reader.TextLine();
     const std::int32_t company = reader.IntegerLine();
     const std::int32_t cls = reader.IntegerLine();
-    return new TTicket(departure, from, to, number, company, cls);
+    return std::make_unique<TTicket>(departure, std::move(from), std::move(to), number, company,
+                                     cls);
+}
+
+// The next ticket of the file, or null at its end. A ticket is read from the window as if the
+// window's end were the file's; when reading it (or failing to) ran into that end while the file
+// goes on, it is dropped and read again from its start with more of the file in the window.
+std::unique_ptr<TTicket> NextTicket(FileWindow& window, const char*& position) {
+    for (;; window.Refill(position), position = window.Begin()) {
+        FieldReader reader(position, static_cast<std::size_t>(window.End() - position));
+        if (reader.AtEnd()) {
+            if (reader.ReachedEnd() && !window.Exhausted())
+                continue;
+            return nullptr;
+        }
+        std::unique_ptr<TTicket> ticket;
+        try {
+            ticket = ReadTicket(reader);
+        } catch (...) {
+            if (reader.ReachedEnd() && !window.Exhausted())
+                continue;
+            throw;
+        }
+        if (reader.ReachedEnd() && !window.Exhausted())
+            continue;
+        position = reader.Position();
+        return ticket;
+    }
 }
 
 } // namespace
@@ -839,12 +1073,12 @@ void TTicket::SaveToFile(TTextFile& file) {
 
 void TTicket::LoadFromFile(TTextFile& file) {
     OpenFile in(file.Path(), O_RDONLY);
-    const FileBytes bytes = ReadAll(in);
-    FieldReader reader(bytes.Data.get(), bytes.Size);
+    FileWindow window(in);
+    const char* position = window.Begin();
     // A 1A byte inside a ticket stops every later field at it, so it ends the load like the end
     // of the file: the ticket in progress is kept with the fields read so far.
-    while (!reader.AtEnd())
-        Add(ReadTicket(reader));
+    while (std::unique_ptr<TTicket> ticket = NextTicket(window, position))
+        Add(ticket.release());
     in.Close();
     Modified = false;
 }

@@ -6,6 +6,7 @@
 // (First, Last, Modified); its operations are static members of TTicket. Texts are the bytes of
 // the Windows-1251 code page and are never converted here.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -55,10 +56,15 @@ public:
 
     // Departs now (local time, to the millisecond), empty texts, zeros, not linked.
     TTicket();
-    TTicket(double departure, const std::string& from, const std::string& to, std::int32_t number,
+    TTicket(double departure, std::string from, std::string to, std::int32_t number,
             std::int32_t company, std::int32_t cls);
     TTicket(const TTicket&) = delete;
     TTicket& operator=(const TTicket&) = delete;
+
+    // Tickets come from large blocks rather than one heap allocation each (see TicketUnit.cpp);
+    // `new TTicket` and `delete ticket` are used as usual.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* ticket, std::size_t size) noexcept;
 
     // Overwrites the six data fields; leaves Next, the list and Modified alone.
     void SetFields(double departure, const std::string& from, const std::string& to,

@@ -489,6 +489,24 @@ void TicketFileTest::reading_data() {
                                                            << Tickets{ExampleRead} << invalid;
     QTest::newRow("overflow in the second ticket") << example + "1\r\n1e999\r\n"
                                                    << Tickets{ExampleRead} << overflow;
+
+    // Files of a few megabytes: a large file is not read in one piece, so fields, line ends and
+    // the tickets around them fall across the places where one read ends and the next begins.
+    const QByteArray mixed = " \t$1F x\n\n42536.75\nabc\r\n\r\n7\n-3 y\r\n";
+    const TicketValues mixedRead = T(31, 42536.75, "abc", "", 7, -3);
+    QTest::newRow("large file in the program's form")
+        << example.repeated(60'000) << Tickets(60'000, ExampleRead) << QByteArray();
+    QTest::newRow("large file of other line forms")
+        << mixed.repeated(90'000) << Tickets(90'000, mixedRead) << QByteArray();
+    const QByteArray longText(1'500'000, 'L');
+    QTest::newRow("text longer than a megabyte")
+        << example + "1\r\n2\r\n" + longText + "\r\nto\r\n3\r\n4\r\n" + example
+        << Tickets{ExampleRead, T(1, 2, longText, "to", 3, 4), ExampleRead} << QByteArray();
+    QTest::newRow("invalid number deep in a large file")
+        << example.repeated(40'000) + "abc\r\n" + example << Tickets(40'000, ExampleRead)
+        << invalid;
+    QTest::newRow("1A deep in a large file")
+        << mixed.repeated(40'000) + "\x1a" + example << Tickets(40'000, mixedRead) << QByteArray();
 }
 
 void TicketFileTest::reading() {

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void exists_data();
     void exists();
     void clearOnEmptyListClearsModified();
+    void freedTicketsMakeRoomForNewOnes();
     void clearFreesTenMillionTickets();
 };
 
@@ -215,6 +216,30 @@ void TicketListTest::clearOnEmptyListClearsModified() {
     QVERIFY(TTicket::First == nullptr);
     QVERIFY(TTicket::Last == nullptr);
     QCOMPARE(TTicket::Modified, false);
+}
+
+void TicketListTest::freedTicketsMakeRoomForNewOnes() {
+    // Enough tickets to need memory in many pieces; those deleted are replaced by new ones whose
+    // fields must not disturb or be disturbed by the tickets around them.
+    constexpr int count = 30'000;
+    QList<qint32> expected;
+    for (int i = 1; i <= count; ++i) {
+        TTicket::Add(new TTicket(i, "from " + std::to_string(i), "to", i, 0, 0));
+        if (i % 1000 != 0)
+            expected.push_back(i);
+    }
+    for (int number = count; number >= 1000; number -= 1000)
+        TTicket::DeleteAt(number); // from the back, so each is still at the position of its number
+    QCOMPARE(ListNumbers(), expected);
+    for (int i = count + 1; i <= count + 40; ++i) {
+        TTicket::Add(new TTicket(i, "from " + std::to_string(i), "to", i, 0, 0));
+        expected.push_back(i);
+    }
+    QCOMPARE(ListNumbers(), expected);
+    for (const TTicket* t : ListWalk()) {
+        QCOMPARE(t->FromPoint, "from " + std::to_string(t->Number));
+        QCOMPARE(t->DepartureTime, static_cast<double>(t->Number));
+    }
 }
 
 void TicketListTest::clearFreesTenMillionTickets() {
