@@ -135,5 +135,6 @@ void DateTimePicker::mousePressEvent(QMouseEvent* event) {
 
 bool DateTimePicker::focusNextPrevChild(bool next) {
     // Tab leaves the field, as in every other control; the arrow keys move between its parts.
-    return QWidget::focusNextPrevChild(next);
+    // QDateTimeEdit's own version would step through the sections, so it is skipped on purpose.
+    return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call)
 }

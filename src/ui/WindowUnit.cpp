@@ -136,7 +136,7 @@ void TWindow::ConnectCommands() {
     }};
     for (const auto& [action, handler] : menu)
         connect(action, &QAction::triggered, this,
-                guarded([this, handler] { (this->*handler)(); }));
+                guarded([this, handler = handler] { (this->*handler)(); }));
     const std::array<std::pair<QToolButton*, void (TWindow::*)()>, 8> tools{{
         {btnNew, &TWindow::MenuFileNewClick},
         {btnOpen, &TWindow::MenuFileOpenClick},
@@ -149,7 +149,7 @@ void TWindow::ConnectCommands() {
     }};
     for (const auto& [button, handler] : tools)
         connect(button, &QToolButton::clicked, this,
-                guarded([this, handler] { (this->*handler)(); }));
+                guarded([this, handler = handler] { (this->*handler)(); }));
     StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
         RunGuarded([&] { StringGrid1SelectCell(col, row, canSelect); });
     };
