@@ -41,6 +41,7 @@ private Q_SLOTS:
     void typedDateKeepsTheTimeOfDay();
     void timeOfDayCannotBeChanged_data();
     void timeOfDayCannotBeChanged();
+    void dayPickedInTheCalendarKeepsTheTimeOfDay_data();
     void dayPickedInTheCalendarKeepsTheTimeOfDay();
     void clickOnTheFieldDoesNotStep_data();
     void clickOnTheFieldDoesNotStep();
@@ -191,12 +192,27 @@ void TestDateTimePicker::timeOfDayCannotBeChanged() {
     QVERIFY(SameBits(picker->DateTime(), loaded));
 }
 
+void TestDateTimePicker::dayPickedInTheCalendarKeepsTheTimeOfDay_data() {
+    // Key_unknown: a click on the drop-down arrow.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("click on the arrow") << int(Qt::Key_unknown) << int(Qt::NoModifier);
+    QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+}
+
 void TestDateTimePicker::dayPickedInTheCalendarKeepsTheTimeOfDay() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     const double loaded = At(2024, 3, 3, 13, 5, 42, 917);
     picker->SetDateTime(loaded);
-    // The drop-down arrow stands at the right end.
-    QTest::mouseClick(picker, Qt::LeftButton, {},
-                      QPoint(picker->width() - 6, picker->height() / 2));
+    if (key == Qt::Key_unknown) {
+        // The drop-down arrow stands at the right end.
+        QTest::mouseClick(picker, Qt::LeftButton, {},
+                          QPoint(picker->width() - 6, picker->height() / 2));
+    } else {
+        QTest::keyClick(picker, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    }
     QCalendarWidget* calendar = picker->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
     QWidget* grid = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
