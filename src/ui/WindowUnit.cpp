@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QShortcut>
 
 #include <array>
 
@@ -153,6 +154,10 @@ void TWindow::ConnectCommands() {
     StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
         RunGuarded([&] { StringGrid1SelectCell(col, row, canSelect); });
     };
+    // F10 opens the menu, as in the common desktops; Alt alone is the toolkit's own.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { MainMenu1->setActiveAction(MenuFile->menuAction()); });
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager& manager) { CommitDataRequest(manager); });
 }
