@@ -1,5 +1,6 @@
 #include "platform/DateTimePicker.h"
 #include "store/DateTime.h"
+#include "support/DateTimeValues.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -12,10 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-double At(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
-    return EncodeDateTime({y, mo, d, h, mi, s, ms});
-}
 
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -48,6 +45,8 @@ private Q_SLOTS:
     void tabLeavesTheField();
 
 private:
+    void EditSection(int section, const QString& typed, int key);
+
     DateTimePicker* picker = nullptr;
     std::unique_ptr<QWidget> window;
 };
@@ -59,6 +58,15 @@ void TestDateTimePicker::init() {
     window->show();
     QApplication::setActiveWindow(window.get());
     picker->setFocus();
+}
+
+// Selects a part of the field and types the text into it, or presses the key when there is one.
+void TestDateTimePicker::EditSection(int section, const QString& typed, int key) {
+    picker->setSelectedSection(static_cast<QDateTimeEdit::Section>(section));
+    if (key)
+        QTest::keyClick(picker, static_cast<Qt::Key>(key));
+    else
+        QTest::keyClicks(picker, typed);
 }
 
 void TestDateTimePicker::holdsTheValueExactly_data() {
@@ -148,11 +156,7 @@ void TestDateTimePicker::typedDateKeepsTheTimeOfDay() {
     QFETCH(qint64, day);
     const double loaded = At(2024, 3, 3, 13, 5, 42, 917) + 1e-9;
     picker->SetDateTime(loaded);
-    picker->setSelectedSection(static_cast<QDateTimeEdit::Section>(section));
-    if (key)
-        QTest::keyClick(picker, static_cast<Qt::Key>(key));
-    else
-        QTest::keyClicks(picker, typed);
+    EditSection(section, typed, key);
     QCOMPARE(picker->text(), shown);
     const double held = picker->DateTime();
     QCOMPARE(static_cast<qint64>(std::trunc(held)), day);
@@ -183,11 +187,7 @@ void TestDateTimePicker::timeOfDayCannotBeChanged() {
     QFETCH(int, key);
     const double loaded = At(2024, 3, 3, 13, 5, 42, 917);
     picker->SetDateTime(loaded);
-    picker->setSelectedSection(static_cast<QDateTimeEdit::Section>(section));
-    if (key)
-        QTest::keyClick(picker, static_cast<Qt::Key>(key));
-    else
-        QTest::keyClicks(picker, typed);
+    EditSection(section, typed, key);
     QCOMPARE(picker->text(), QStringLiteral("2024-03-03 13:05"));
     QVERIFY(SameBits(picker->DateTime(), loaded));
 }

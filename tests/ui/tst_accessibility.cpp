@@ -1,17 +1,10 @@
-#include "ui/SearchDialogUnit.h"
-#include "ui/TicketDialogUnit.h"
-#include "ui/WindowUnit.h"
-
-#include "platform/SpinEdit.h"
-#include "store/TicketUnit.h"
+#include "support/ProgramWindows.h"
 
 #include <QAccessible>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
-
-#include <memory>
 
 namespace {
 
@@ -41,37 +34,24 @@ private Q_SLOTS:
 private:
     QWidget* Form(const QString& form) const;
 
-    std::unique_ptr<TWindow> window;
-    std::unique_ptr<TTicketDialog> editor;
-    std::unique_ptr<TSearchDialog> search;
+    ProgramWindows windows;
 };
 
 void TestAccessibility::init() {
-    TTicket::Clear();
-    window = std::make_unique<TWindow>();
-    Window = window.get();
-    editor = std::make_unique<TTicketDialog>();
-    TicketDialog = editor.get();
-    search = std::make_unique<TSearchDialog>();
-    SearchDialog = search.get();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    windows.Create();
+    QVERIFY(windows.ShowMain());
 }
 
 void TestAccessibility::cleanup() {
-    SearchDialog = nullptr;
-    search.reset();
-    editor.reset();
-    window.reset();
-    TTicket::Clear();
+    windows.Destroy();
 }
 
 QWidget* TestAccessibility::Form(const QString& form) const {
     if (form == QLatin1String("window"))
-        return window.get();
+        return windows.Main.get();
     if (form == QLatin1String("editor"))
-        return editor.get();
-    return search.get();
+        return windows.Editor.get();
+    return windows.Search.get();
 }
 
 void TestAccessibility::everyControlHasAName_data() {
@@ -165,6 +145,7 @@ void TestAccessibility::menuOpensFromTheKeyboard_data() {
 
 void TestAccessibility::menuOpensFromTheKeyboard() {
     QFETCH(int, key);
+    TWindow* window = windows.Main.get();
     QWindow* handle = window->windowHandle();
     if (key == Qt::Key_Alt) {
         QTest::keyPress(handle, Qt::Key_Alt, Qt::AltModifier);
