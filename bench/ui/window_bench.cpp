@@ -7,13 +7,7 @@
 #include "platform/StringGrid.h"
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"
-#include "ui/TicketDialogUnit.h"
-#include "ui/WindowUnit.h"
-
-#if __has_include("ui/SearchDialogUnit.h")
-#include "ui/SearchDialogUnit.h"
-#define TARVELO_SEARCH_DIALOG 1
-#endif
+#include "support/ProgramWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,16 +70,10 @@ int Minimal(int argc, char** argv, bool withText) {
 int Startup(int argc, char** argv) {
     TTicket::Clear();
     Application app(argc, argv);
-    TWindow window;
-    Window = &window;
-    TTicketDialog editor;
-    TicketDialog = &editor;
-#ifdef TARVELO_SEARCH_DIALOG
-    TSearchDialog search;
-    SearchDialog = &search;
-#endif
-    window.show();
-    Shown(window);
+    ProgramWindows windows;
+    windows.Create();
+    windows.Main->show();
+    Shown(*windows.Main);
     std::printf("%.1f\n", SinceLaunchMs());
     return 0;
 }
@@ -106,10 +94,9 @@ int Open(int argc, char** argv, const QString& path) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TTicket::Clear();
     Application app(argc, argv);
-    TWindow window;
-    Window = &window;
-    TTicketDialog editor;
-    TicketDialog = &editor;
+    ProgramWindows windows;
+    windows.Create();
+    TWindow& window = *windows.Main;
     window.show();
     Shown(window);
     const long long rssBefore = PeakRssKb();

@@ -22,7 +22,7 @@ void Application::LoadToolkitTranslations() {
 }
 
 QString Application::TitleFromFileName(const QString& fileName) {
-    const QString stem = fileName.section(QLatin1Char('.'), 0, 0);
+    QString stem = fileName.section(QLatin1Char('.'), 0, 0);
     if (stem.isEmpty())
         return stem;
     return stem.left(1) + stem.mid(1).toLower();

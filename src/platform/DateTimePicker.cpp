@@ -92,6 +92,11 @@ bool DateTimePicker::InTimeOfDay() const {
 }
 
 void DateTimePicker::keyPressEvent(QKeyEvent* event) {
+    if (OpensCalendar(*event)) {
+        event->accept();
+        ShowCalendar();
+        return;
+    }
     const bool edits = !event->text().isEmpty() && event->text().front().isPrint();
     const bool erases = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
     if (InTimeOfDay() && (edits || erases) &&
@@ -119,11 +124,7 @@ void DateTimePicker::mousePressEvent(QMouseEvent* event) {
     // the parts of a combo box, whose frame and text part share their numbers with the step-up
     // and step-down buttons: a click there would step the current section. Only the drop-down
     // arrow is passed on.
-    QStyleOptionComboBox option;
-    option.initFrom(this);
-    option.editable = true;
-    option.frame = true;
-    option.subControls = QStyle::SC_All;
+    const QStyleOptionComboBox option = ComboOption();
     const QStyle::SubControl part = style()->hitTestComplexControl(
         QStyle::CC_ComboBox, &option, event->position().toPoint(), this);
     if (part != QStyle::SC_ComboBoxArrow) {
@@ -133,7 +134,36 @@ void DateTimePicker::mousePressEvent(QMouseEvent* event) {
     QDateTimeEdit::mousePressEvent(event);
 }
 
+QStyleOptionComboBox DateTimePicker::ComboOption() const {
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.frame = true;
+    option.subControls = QStyle::SC_All;
+    return option;
+}
+
+bool DateTimePicker::OpensCalendar(const QKeyEvent& event) {
+    // The keys of every drop-down list: F4, and Alt+Down.
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_F4 && modifiers == Qt::NoModifier) ||
+           (event.key() == Qt::Key_Down && modifiers == Qt::AltModifier);
+}
+
+void DateTimePicker::ShowCalendar() {
+    // The toolkit opens the calendar only for a press on the drop-down arrow, so the keys press it.
+    const QStyleOptionComboBox option = ComboOption();
+    const QPoint arrow =
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this)
+            .center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QDateTimeEdit::mousePressEvent(&press);
+}
+
 bool DateTimePicker::focusNextPrevChild(bool next) {
     // Tab leaves the field, as in every other control; the arrow keys move between its parts.
-    return QWidget::focusNextPrevChild(next);
+    // QDateTimeEdit's own version would step through the sections, so it is skipped on purpose.
+    return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call)
 }

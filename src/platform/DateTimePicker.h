@@ -2,11 +2,14 @@
 
 #include <QDateTimeEdit>
 
+class QStyleOptionComboBox;
+
 // A date-time field with a drop-down calendar that holds one date-time value (days since
 // 1899-12-30, the fraction the time of day) exactly as it was given. The user changes only the
 // date: a typed, stepped or picked date replaces the held date and keeps the held time of day;
 // a change to the hour or minute is not taken and the held value is shown again at once.
-// The value is shown as "yyyy-MM-dd HH:mm" on the 24-hour clock.
+// The value is shown as "yyyy-MM-dd HH:mm" on the 24-hour clock. F4 or Alt+Down opens the
+// calendar.
 class DateTimePicker : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -31,6 +34,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    static bool OpensCalendar(const QKeyEvent& event);
+    QStyleOptionComboBox ComboOption() const;
+    void ShowCalendar();
     bool InTimeOfDay() const;
     void ShowHeld();
     void ShownChanged(const QDateTime& shown);

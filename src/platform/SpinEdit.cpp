@@ -30,6 +30,8 @@ QToolButton* SpinEdit::MakeButton(Qt::ArrowType arrow, int direction) {
     button->setArrowType(arrow);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::ArrowCursor);
+    // Named for screen readers; the Up and Down keys step the same way.
+    button->setAccessibleName(direction > 0 ? QStringLiteral("Больше") : QStringLiteral("Меньше"));
     // QAbstractButton clicks on release over the button and repeats while it is held down.
     button->setAutoRepeat(true);
     button->setAutoRepeatDelay(FirstRepeatMs);

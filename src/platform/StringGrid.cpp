@@ -182,7 +182,7 @@ QStringView StringGrid::Read(const Column& column, int row) const {
 }
 
 void StringGrid::Append(Column& column, Span& span, QStringView text) {
-    const std::size_t length = static_cast<std::size_t>(text.size());
+    const auto length = static_cast<std::size_t>(text.size());
     const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
     const std::size_t slot = SlotSize(length);
     const std::size_t chunkEnd = column.Chunks.size() * ChunkChars;

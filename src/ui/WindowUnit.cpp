@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QShortcut>
 
 #include <array>
 
@@ -136,7 +137,7 @@ void TWindow::ConnectCommands() {
     }};
     for (const auto& [action, handler] : menu)
         connect(action, &QAction::triggered, this,
-                guarded([this, handler] { (this->*handler)(); }));
+                guarded([this, handler = handler] { (this->*handler)(); }));
     const std::array<std::pair<QToolButton*, void (TWindow::*)()>, 8> tools{{
         {btnNew, &TWindow::MenuFileNewClick},
         {btnOpen, &TWindow::MenuFileOpenClick},
@@ -149,10 +150,14 @@ void TWindow::ConnectCommands() {
     }};
     for (const auto& [button, handler] : tools)
         connect(button, &QToolButton::clicked, this,
-                guarded([this, handler] { (this->*handler)(); }));
+                guarded([this, handler = handler] { (this->*handler)(); }));
     StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
         RunGuarded([&] { StringGrid1SelectCell(col, row, canSelect); });
     };
+    // F10 opens the menu, as in the common desktops; Alt alone is the toolkit's own.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { MainMenu1->setActiveAction(MenuFile->menuAction()); });
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager& manager) { CommitDataRequest(manager); });
 }

@@ -1,5 +1,6 @@
 #include "platform/DateTimePicker.h"
 #include "store/DateTime.h"
+#include "support/DateTimeValues.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -12,10 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-double At(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
-    return EncodeDateTime({y, mo, d, h, mi, s, ms});
-}
 
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -41,12 +38,15 @@ private Q_SLOTS:
     void typedDateKeepsTheTimeOfDay();
     void timeOfDayCannotBeChanged_data();
     void timeOfDayCannotBeChanged();
+    void dayPickedInTheCalendarKeepsTheTimeOfDay_data();
     void dayPickedInTheCalendarKeepsTheTimeOfDay();
     void clickOnTheFieldDoesNotStep_data();
     void clickOnTheFieldDoesNotStep();
     void tabLeavesTheField();
 
 private:
+    void EditSection(int section, const QString& typed, int key);
+
     DateTimePicker* picker = nullptr;
     std::unique_ptr<QWidget> window;
 };
@@ -58,6 +58,15 @@ void TestDateTimePicker::init() {
     window->show();
     QApplication::setActiveWindow(window.get());
     picker->setFocus();
+}
+
+// Selects a part of the field and types the text into it, or presses the key when there is one.
+void TestDateTimePicker::EditSection(int section, const QString& typed, int key) {
+    picker->setSelectedSection(static_cast<QDateTimeEdit::Section>(section));
+    if (key)
+        QTest::keyClick(picker, static_cast<Qt::Key>(key));
+    else
+        QTest::keyClicks(picker, typed);
 }
 
 void TestDateTimePicker::holdsTheValueExactly_data() {
@@ -147,11 +156,7 @@ void TestDateTimePicker::typedDateKeepsTheTimeOfDay() {
     QFETCH(qint64, day);
     const double loaded = At(2024, 3, 3, 13, 5, 42, 917) + 1e-9;
     picker->SetDateTime(loaded);
-    picker->setSelectedSection(static_cast<QDateTimeEdit::Section>(section));
-    if (key)
-        QTest::keyClick(picker, static_cast<Qt::Key>(key));
-    else
-        QTest::keyClicks(picker, typed);
+    EditSection(section, typed, key);
     QCOMPARE(picker->text(), shown);
     const double held = picker->DateTime();
     QCOMPARE(static_cast<qint64>(std::trunc(held)), day);
@@ -182,21 +187,32 @@ void TestDateTimePicker::timeOfDayCannotBeChanged() {
     QFETCH(int, key);
     const double loaded = At(2024, 3, 3, 13, 5, 42, 917);
     picker->SetDateTime(loaded);
-    picker->setSelectedSection(static_cast<QDateTimeEdit::Section>(section));
-    if (key)
-        QTest::keyClick(picker, static_cast<Qt::Key>(key));
-    else
-        QTest::keyClicks(picker, typed);
+    EditSection(section, typed, key);
     QCOMPARE(picker->text(), QStringLiteral("2024-03-03 13:05"));
     QVERIFY(SameBits(picker->DateTime(), loaded));
 }
 
+void TestDateTimePicker::dayPickedInTheCalendarKeepsTheTimeOfDay_data() {
+    // Key_unknown: a click on the drop-down arrow.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("click on the arrow") << int(Qt::Key_unknown) << int(Qt::NoModifier);
+    QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+}
+
 void TestDateTimePicker::dayPickedInTheCalendarKeepsTheTimeOfDay() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     const double loaded = At(2024, 3, 3, 13, 5, 42, 917);
     picker->SetDateTime(loaded);
-    // The drop-down arrow stands at the right end.
-    QTest::mouseClick(picker, Qt::LeftButton, {},
-                      QPoint(picker->width() - 6, picker->height() / 2));
+    if (key == Qt::Key_unknown) {
+        // The drop-down arrow stands at the right end.
+        QTest::mouseClick(picker, Qt::LeftButton, {},
+                          QPoint(picker->width() - 6, picker->height() / 2));
+    } else {
+        QTest::keyClick(picker, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    }
     QCalendarWidget* calendar = picker->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
     QWidget* grid = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));

@@ -1,6 +1,8 @@
 #include "platform/RegionalSettings.h"
 
 #include "store/DateTime.h"
+#include "support/DateTimeValues.h"
+#include "support/RussianSettings.h"
 
 #include <QTest>
 
@@ -9,16 +11,6 @@
 
 namespace {
 
-RegionalSettings Russian24() {
-    RegionalSettings settings;
-    settings.ShortDatePattern = QStringLiteral("dd/MM/yyyy");
-    settings.DateSeparator = u'.';
-    settings.TimeSeparator = u':';
-    settings.TwentyFourHour = true;
-    settings.LeadingZeroInHours = false;
-    return settings;
-}
-
 RegionalSettings American12(bool designatorFirst) {
     RegionalSettings settings;
     settings.ShortDatePattern = QStringLiteral("M/d/yyyy");
@@ -26,10 +18,6 @@ RegionalSettings American12(bool designatorFirst) {
     settings.PmDesignator = QStringLiteral("PM");
     settings.DesignatorFirst = designatorFirst;
     return settings;
-}
-
-double At(int year, int month, int day, int hour, int minute, int second, int ms = 0) {
-    return EncodeDateTime({year, month, day, hour, minute, second, ms});
 }
 
 } // namespace
@@ -53,7 +41,7 @@ void RegionalSettingsTest::dateTimeText_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
 
-    const RegionalSettings ru = Russian24();
+    const RegionalSettings ru = RussianSettings();
     QTest::newRow("24-hour, no leading zero")
         << ru << At(2016, 3, 5, 9, 5, 37) << "05.03.2016 9:05:37";
     QTest::newRow("midnight shows the date alone") << ru << At(2016, 3, 5, 0, 0, 0) << "05.03.2016";
@@ -101,7 +89,7 @@ void RegionalSettingsTest::dateTimeText() {
 }
 
 void RegionalSettingsTest::valuesOutsideTheCalendarShowNothing() {
-    const RegionalSettings settings = Russian24();
+    const RegionalSettings settings = RussianSettings();
     QCOMPARE(DateTimeText(At(10000, 1, 1, 0, 0, 0), settings), QString());
     QCOMPARE(DateTimeText(-700000.0, settings), QString());
     QCOMPARE(DateTimeText(std::numeric_limits<double>::quiet_NaN(), settings), QString());

@@ -6,7 +6,10 @@
 #include "platform/StringGrid.h"
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"
+#include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
+#include "support/ProgramWindows.h"
+#include "support/RussianSettings.h"
 #include "support/Typing.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/WindowUnit.h"
@@ -447,20 +450,6 @@ void TestSearchDialog::valueOfAnyLength() {
 
 namespace {
 
-RegionalSettings DayMonthYear() {
-    RegionalSettings settings;
-    settings.ShortDatePattern = QStringLiteral("dd/MM/yyyy");
-    settings.DateSeparator = u'.';
-    settings.TimeSeparator = u':';
-    settings.TwentyFourHour = true;
-    settings.LeadingZeroInHours = false;
-    return settings;
-}
-
-double At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    return EncodeDateTime({year, month, day, hour, minute, second, 0});
-}
-
 struct TicketValues {
     std::int32_t Number;
     double Departure;
@@ -508,33 +497,26 @@ private:
     void ClickMainRow(int row);
     Rows MainRows(const QList<int>& rows) const;
 
-    std::unique_ptr<TWindow> window;
-    std::unique_ptr<TTicketDialog> editor;
-    std::unique_ptr<TSearchDialog> dialog;
+    ProgramWindows windows;
+    TWindow* window = nullptr;
+    TSearchDialog* dialog = nullptr;
     std::unique_ptr<QTemporaryDir> folder;
 };
 
 void TestSearchCommand::init() {
-    TTicket::Clear();
-    // Created as at start-up: the main window, the editor, the search window.
-    window = std::make_unique<TWindow>();
-    Window = window.get();
-    editor = std::make_unique<TTicketDialog>();
-    TicketDialog = editor.get();
-    dialog = std::make_unique<TSearchDialog>();
-    SearchDialog = dialog.get();
-    window->Regional = DayMonthYear();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    windows.Create();
+    window = windows.Main.get();
+    dialog = windows.Search.get();
+    window->Regional = RussianSettings();
+    QVERIFY(windows.ShowMain());
     folder = std::make_unique<QTemporaryDir>();
 }
 
 void TestSearchCommand::cleanup() {
-    dialog.reset();
-    editor.reset();
-    window.reset();
+    windows.Destroy();
+    window = nullptr;
+    dialog = nullptr;
     folder.reset();
-    TTicket::Clear();
 }
 
 // Writes the tickets into a file and opens it through the main window, which rebuilds its table.
@@ -552,7 +534,7 @@ void TestSearchCommand::OpenTickets(const QList<TicketValues>& tickets) {
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::TypeFileName(path));
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window->StringGrid1, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(answerer.WaitUntilAnswered());
     QCOMPARE(window->StringGrid1->RowCount(), tickets.size() + 2);
@@ -560,9 +542,9 @@ void TestSearchCommand::OpenTickets(const QList<TicketValues>& tickets) {
 
 void TestSearchCommand::Search() {
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window->StringGrid1, Qt::Key_F, Qt::ControlModifier);
-    QTRY_COMPARE(QApplication::activeWindow(), dialog.get());
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
 }
 
 void TestSearchCommand::Find(int field, const QString& value) {
@@ -609,7 +591,7 @@ void TestSearchCommand::searchCommandShowsTheWindow() {
         QTest::keyClick(window->StringGrid1, Qt::Key_F, Qt::ControlModifier);
     }
     QTRY_VERIFY(dialog->isVisible());
-    QTRY_COMPARE(QApplication::activeWindow(), dialog.get());
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
     QCOMPARE(dialog->SourceGrid, window->StringGrid1);
     // The first control of the tab order has the focus.
     QCOMPARE(QApplication::focusWidget(), dialog->StringGrid1);
@@ -677,7 +659,7 @@ void TestSearchCommand::resultsKeepTheRowsOfBeforeAnEditOrDelete() {
 
     // Delete the first ticket in the main window.
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
     ClickMainRow(1);
     QTest::keyClick(window->StringGrid1, Qt::Key_Delete);
     QCOMPARE(window->StringGrid1->RowCount(), 5);
@@ -728,7 +710,7 @@ void TestSearchCommand::closeAndSearchAgainKeepsEverything() {
 void TestSearchCommand::menuShortcutsOverTheValueField() {
     OpenTickets(FileTickets);
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
     ClickMainRow(2);
     Search();
     Find(0, QStringLiteral("7"));
@@ -755,10 +737,10 @@ void TestSearchCommand::menuShortcutsOverTheValueField() {
 
     // Ctrl+F only brings the window to the front again.
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
     dialog->EditValue->setFocus();
     QTest::keyClick(dialog->EditValue, Qt::Key_F, Qt::ControlModifier);
-    QTRY_COMPARE(QApplication::activeWindow(), dialog.get());
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
     QCOMPARE(dialog->EditValue->text(), QStringLiteral("7"));
     QCOMPARE(dialog->CmbField->ItemIndex(), 0);
     QCOMPARE(AllRows(*dialog->StringGrid1), results);
@@ -783,7 +765,7 @@ void TestSearchCommand::searchFromAModalWindowWaits() {
         static_cast<QDialog*>(modal)->reject();
     });
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window->StringGrid1, Qt::Key_F2);
     QVERIFY(answerer.WaitUntilAnswered());
     QVERIFY(!shownMeanwhile);

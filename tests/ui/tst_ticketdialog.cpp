@@ -7,6 +7,7 @@
 #include "platform/SpinEdit.h"
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"
+#include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
 #include "support/Typing.h"
 
@@ -23,10 +24,6 @@
 #include <memory>
 
 namespace {
-
-double At(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
-    return EncodeDateTime({y, mo, d, h, mi, s, ms});
-}
 
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;

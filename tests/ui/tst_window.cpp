@@ -5,7 +5,10 @@
 #include "platform/StringGrid.h"
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"
+#include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
+#include "support/ProgramWindows.h"
+#include "support/RussianSettings.h"
 #include "ui/TicketDialogUnit.h"
 
 #include <QAction>
@@ -25,20 +28,6 @@
 #include <memory>
 
 namespace {
-
-RegionalSettings FixedSettings() {
-    RegionalSettings settings;
-    settings.ShortDatePattern = QStringLiteral("dd/MM/yyyy");
-    settings.DateSeparator = u'.';
-    settings.TimeSeparator = u':';
-    settings.TwentyFourHour = true;
-    settings.LeadingZeroInHours = false;
-    return settings;
-}
-
-double At(int year, int month, int day, int hour, int minute, int second) {
-    return EncodeDateTime({year, month, day, hour, minute, second, 0});
-}
 
 void AddTicket(std::int32_t number, const QString& from = QStringLiteral("Москва"),
                std::int32_t company = 0, std::int32_t cabinClass = 0,
@@ -115,28 +104,26 @@ private:
     void ClickMenu(QMenu* menu, QAction* action);
     void Run(const QString& command, const QString& way);
 
-    std::unique_ptr<TWindow> window;
-    std::unique_ptr<TTicketDialog> editor;
+    ProgramWindows windows;
+    TWindow* window = nullptr;
+    TTicketDialog* editor = nullptr;
     std::unique_ptr<QTemporaryDir> folder;
 };
 
 void TWindowTest::init() {
-    TTicket::Clear();
-    window = std::make_unique<TWindow>();
-    Window = window.get();
-    editor = std::make_unique<TTicketDialog>();
-    TicketDialog = editor.get();
-    window->Regional = FixedSettings();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    windows.Create();
+    window = windows.Main.get();
+    editor = windows.Editor.get();
+    window->Regional = RussianSettings();
+    QVERIFY(windows.ShowMain());
     folder = std::make_unique<QTemporaryDir>();
 }
 
 void TWindowTest::cleanup() {
-    editor.reset();
-    window.reset();
+    windows.Destroy();
+    window = nullptr;
+    editor = nullptr;
     folder.reset();
-    TTicket::Clear();
 }
 
 void TWindowTest::ClickRow(int row, int col, Qt::KeyboardModifiers modifiers) {
@@ -148,7 +135,7 @@ void TWindowTest::ClickRow(int row, int col, Qt::KeyboardModifiers modifiers) {
 // Offscreen, no window manager hands the focus back to the main window after a dialog.
 void TWindowTest::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
     window->StringGrid1->setFocus();
     QTest::keyClick(window->StringGrid1, key, modifiers);
 }
@@ -287,7 +274,7 @@ void TWindowTest::Run(const QString& command, const QString& way) {
         QAction* Item;
         QToolButton* Button;
     };
-    TWindow* w = window.get();
+    TWindow* w = window;
     const QMap<QString, Way> ways{
         {"new", {QKeySequence("Ctrl+N"), w->MenuFile, w->MenuFileNew, w->btnNew}},
         {"open", {QKeySequence("Ctrl+O"), w->MenuFile, w->MenuFileOpen, w->btnOpen}},
@@ -343,7 +330,7 @@ void TWindowTest::everyCommandByEveryWay() {
 }
 
 void TWindowTest::exitClosesTheWindow() {
-    QSignalSpy closed(window.get(), &TWindow::Closed);
+    QSignalSpy closed(window, &TWindow::Closed);
     ClickMenu(window->MenuFile, window->MenuFileExit);
     QTRY_VERIFY(!window->isVisible());
     QCOMPARE(closed.count(), 1);
@@ -426,7 +413,7 @@ void TWindowTest::unsavedChangesQuestion() {
         else
             answerer.Then(ModalAnswerer::Reject());
     }
-    QSignalSpy closed(window.get(), &TWindow::Closed);
+    QSignalSpy closed(window, &TWindow::Closed);
     if (command == u"new")
         Key(Qt::Key_N, Qt::ControlModifier);
     else if (command == u"open")
