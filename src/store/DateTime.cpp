@@ -17,7 +17,7 @@ constexpr long long MaxDay = 2'958'465;
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const auto yoe = static_cast<unsigned>(y - era * 400);
     const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<long long>(doe) - 719468;
@@ -26,7 +26,7 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
 void CivilFromDays(long long z, int& year, int& month, int& day) {
     z += 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const auto doe = static_cast<unsigned>(z - era * 146097);
     const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
     const unsigned mp = (5 * doy + 2) / 153;
@@ -52,8 +52,8 @@ long long DaysFromDate(int year, int month, int day) {
 }
 
 double EncodeDateTime(const DateTimeParts& parts) {
-    const long long ms = ((parts.Hour * 60LL + parts.Minute) * 60LL + parts.Second) * 1000LL +
-                         parts.Millisecond;
+    const long long ms =
+        ((parts.Hour * 60LL + parts.Minute) * 60LL + parts.Second) * 1000LL + parts.Millisecond;
     return Combine(DaysFromDate(parts.Year, parts.Month, parts.Day), ms);
 }
 

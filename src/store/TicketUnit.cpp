@@ -83,13 +83,14 @@ void* MapLarge(std::size_t size) {
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
+    auto* base = static_cast<std::byte*>(raw);
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (start + HugePageSize - 1) & ~(HugePageSize - 1);
-    if (aligned != start)
-        ::munmap(raw, aligned - start);
-    if (const std::size_t tail = start + mapped - (aligned + size); tail != 0)
-        ::munmap(reinterpret_cast<void*>(aligned + size), tail);
-    auto* memory = reinterpret_cast<void*>(aligned);
+    const std::size_t lead = ((start + HugePageSize - 1) & ~(HugePageSize - 1)) - start;
+    if (lead != 0)
+        ::munmap(base, lead);
+    if (const std::size_t tail = mapped - (lead + size); tail != 0)
+        ::munmap(base + lead + size, tail);
+    std::byte* memory = base + lead;
     ::madvise(memory, size, MADV_HUGEPAGE); // only advice: refused, it is still fine memory
     return memory;
 }
@@ -138,7 +139,7 @@ private:
     static_assert(sizeof(Block) % alignof(TTicket) == 0);
     // A short list stays in small heap blocks, so it takes about 96 bytes a ticket; only a list
     // that has filled the first 2 MB goes on in huge pages.
-    static constexpr std::size_t SmallBlockBytes = 64 * 1024;
+    static constexpr std::size_t SmallBlockBytes = std::size_t{64} * 1024;
     static constexpr std::size_t SmallBlocks = HugePageSize / SmallBlockBytes;
 
     void* TakeFree() {
@@ -341,7 +342,7 @@ Rounded15 RoundExact(double a) {
     char text[800];
     const auto result =
         std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 780);
-    std::uint64_t digits = static_cast<std::uint64_t>(text[0] - '0');
+    auto digits = static_cast<std::uint64_t>(text[0] - '0');
     for (int i = 2; i < 16; ++i)
         digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
     const bool up = text[16] >= '5';
@@ -362,7 +363,7 @@ void FormatNonFinite(double value, char* out) {
     const char* text = std::isnan(value) ? "Nan" : value < 0 ? "-Inf" : "+Inf";
     const std::size_t length = std::strlen(text);
     std::memset(out, ' ', DepartureTextLength);
-    std::memcpy(out + DepartureTextLength - length, text, length);
+    std::copy_n(text, length, out + DepartureTextLength - length);
 }
 
 } // namespace
