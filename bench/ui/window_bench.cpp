@@ -188,6 +188,13 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+std::string Range(const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f-%.1f", *low, *high);
+    return text;
+}
+
 int Parent(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int tickets = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
@@ -211,6 +218,10 @@ int Parent(int argc, char** argv) {
                 "the windows' font (%.2f x)\n",
                 programMs, blankMs, programMs / blankMs, textMs, programMs / textMs, formFontMs,
                 programMs / formFontMs);
+    // The machine may be shared: the spread tells how far to trust the medians.
+    std::printf("  ranges: program %s, blank %s, text %s, windows' font %s ms\n",
+                Range(program).c_str(), Range(blank).c_str(), Range(text).c_str(),
+                Range(formFont).c_str());
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("tickets.txt"));
