@@ -1,9 +1,11 @@
 // Runs each measurement in a child process of its own, so that start-up is a real start and the
 // peak memory is that of one open alone:
 //   window_bench [tickets]          all measurements (default 1000000 tickets)
-// Children (started by the above): --minimal, --startup, --open FILE.
+// Children (started by the above): --minimal, --minimal-text, --minimal-form-font, --startup,
+// --open FILE.
 
 #include "platform/Application.h"
+#include "platform/FormFont.h"
 #include "platform/StringGrid.h"
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,11 +57,15 @@ void Shown(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
+enum class MinimalKind { Blank, Text, FormFontText };
+
 // A blank window, or one that shows a line of text (which loads the fonts, as any program does
-// that shows text).
-int Minimal(int argc, char** argv, bool withText) {
+// that shows text), in the toolkit's default font or in the font of the program's windows.
+int Minimal(int argc, char** argv, MinimalKind kind) {
     QApplication app(argc, argv);
-    QLabel window(withText ? QStringLiteral("Тарвело") : QString());
+    QLabel window(kind == MinimalKind::Blank ? QString() : QStringLiteral("Тарвело"));
+    if (kind == MinimalKind::FormFontText)
+        window.setFont(FormFont());
     window.resize(1069, 445);
     window.show();
     Shown(window);
@@ -66,13 +73,18 @@ int Minimal(int argc, char** argv, bool withText) {
     return 0;
 }
 
-// As the program starts: the empty list, the application object, the windows, the first show.
+// As the program starts (src/app/main.cpp): the empty list, the application object and its icon,
+// the windows, the first show.
 int Startup(int argc, char** argv) {
     TTicket::Clear();
     Application app(argc, argv);
+    QIcon icon(QStringLiteral(":/app/tarvelo.svg"));
+    icon.addFile(QStringLiteral(":/app/tarvelo-32.png"), QSize(32, 32));
+    QApplication::setWindowIcon(icon);
     ProgramWindows windows;
     windows.Create();
     windows.Main->show();
+    windows.Main->activateWindow();
     Shown(*windows.Main);
     std::printf("%.1f\n", SinceLaunchMs());
     return 0;
@@ -163,24 +175,40 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+std::string Range(const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f-%.1f", *low, *high);
+    return text;
+}
+
 int Parent(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int tickets = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
 
     std::vector<double> blank;
     std::vector<double> text;
+    std::vector<double> formFont;
     std::vector<double> program;
     for (int i = 0; i < 11; ++i) {
         blank.push_back(RunChild({QStringLiteral("--minimal")}).toDouble());
         text.push_back(RunChild({QStringLiteral("--minimal-text")}).toDouble());
+        formFont.push_back(RunChild({QStringLiteral("--minimal-form-font")}).toDouble());
         program.push_back(RunChild({QStringLiteral("--startup")}).toDouble());
     }
     const double blankMs = Median(blank);
     const double textMs = Median(text);
+    const double formFontMs = Median(formFont);
     const double programMs = Median(program);
     std::printf("start-up until shown (median of 11): program %.1f ms; minimal Qt window %.1f ms "
-                "blank (%.2f x), %.1f ms with a line of text (%.2f x)\n",
-                programMs, blankMs, programMs / blankMs, textMs, programMs / textMs);
+                "blank (%.2f x), %.1f ms with a line of text (%.2f x), %.1f ms with that line in "
+                "the windows' font (%.2f x)\n",
+                programMs, blankMs, programMs / blankMs, textMs, programMs / textMs, formFontMs,
+                programMs / formFontMs);
+    // The machine may be shared: the spread tells how far to trust the medians.
+    std::printf("  ranges: program %s, blank %s, text %s, windows' font %s ms\n",
+                Range(program).c_str(), Range(blank).c_str(), Range(text).c_str(),
+                Range(formFont).c_str());
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("tickets.txt"));
@@ -207,9 +235,11 @@ int Parent(int argc, char** argv) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--minimal")
-        return Minimal(argc, argv, false);
+        return Minimal(argc, argv, MinimalKind::Blank);
     if (mode == "--minimal-text")
-        return Minimal(argc, argv, true);
+        return Minimal(argc, argv, MinimalKind::Text);
+    if (mode == "--minimal-form-font")
+        return Minimal(argc, argv, MinimalKind::FormFontText);
     if (mode == "--startup")
         return Startup(argc, argv);
     if (mode == "--write" && argc > 3) {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
-// The font of every window: "MS Sans Serif", 16 pixels high, with common sans-serif faces that
-// carry Cyrillic standing in where it is not installed.
+// The font of every window: "MS Sans Serif", 16 pixels high. Where it is not installed, the first
+// installed of a few common sans-serif faces that carry Cyrillic stands in, named alone: the face
+// the toolkit would pick for the whole list, without its searches for the missing ones.
 QFont FormFont();

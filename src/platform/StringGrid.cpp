@@ -96,6 +96,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(TextAlignment);
+        // The grid sizes its header row and column itself; without a hint the header would measure
+        // the texts of up to 200 sections in bold (loading a bold face for it) whenever it is
+        // asked.
+        if (role == Qt::SizeHintRole)
+            return QSize(
+                grid.ColWidth(orientation == Qt::Horizontal ? section + StringGrid::FixedCols : 0),
+                StringGrid::RowHeight);
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Horizontal)

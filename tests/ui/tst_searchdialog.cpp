@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/CompletingComboBox.h"
+#include "platform/FormFont.h"
 #include "platform/StringGrid.h"
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"
@@ -155,7 +156,7 @@ void TestSearchDialog::windowLooks() {
     QVERIFY(dialog->isWindow());
     // Offscreen windows have no frame: the outer rectangle is the client's.
     QCOMPARE(dialog->frameGeometry(), QRect(570, 15, 1093, 480));
-    QCOMPARE(dialog->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(dialog->font().families(), FormFont().families());
     QCOMPARE(dialog->font().pixelSize(), 16);
 
     QCOMPARE(dialog->Label1->text(), QStringLiteral("Поле поиска"));

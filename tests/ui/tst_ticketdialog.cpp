@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/CompletingComboBox.h"
 #include "platform/DateTimePicker.h"
+#include "platform/FormFont.h"
 #include "platform/ModalForm.h"
 #include "platform/SpinEdit.h"
 #include "store/DateTime.h"
@@ -151,7 +152,7 @@ void TestTicketDialog::windowLooks() {
     QCOMPARE(dialog->size(), QSize(318, 300));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     QCOMPARE(dialog->pos(), QPoint(787, 186));
-    QCOMPARE(dialog->font().families().value(0), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(dialog->font().families(), FormFont().families());
     QCOMPARE(dialog->font().pixelSize(), 16);
     const Qt::WindowFlags flags = dialog->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);

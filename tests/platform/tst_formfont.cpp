@@ -1,0 +1,76 @@
+#include "platform/FormFont.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QTest>
+
+#include <algorithm>
+
+// The face the windows should show: the toolkit's pick for "MS Sans Serif" and its stand-ins.
+QFont WholeList() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(16);
+    return font;
+}
+
+class FormFontTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheFaceOfTheWholeList_data();
+    void showsTheFaceOfTheWholeList();
+    void namesAnInstalledFamily();
+};
+
+void FormFontTest::showsTheFaceOfTheWholeList_data() {
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<int>("writingSystem");
+    QTest::newRow("regular, Latin") << false << false << int(QFontDatabase::Latin);
+    QTest::newRow("regular, Cyrillic") << false << false << int(QFontDatabase::Cyrillic);
+    QTest::newRow("bold, Cyrillic") << true << false << int(QFontDatabase::Cyrillic);
+    QTest::newRow("italic, Latin") << false << true << int(QFontDatabase::Latin);
+}
+
+void FormFontTest::showsTheFaceOfTheWholeList() {
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(int, writingSystem);
+    QFont font = FormFont();
+    QFont wanted = WholeList();
+    for (QFont* each : {&font, &wanted}) {
+        each->setBold(bold);
+        each->setItalic(italic);
+    }
+    QCOMPARE(font.pixelSize(), 16);
+    QCOMPARE(QFontInfo(font).family(), QFontInfo(wanted).family());
+    QCOMPARE(QFontInfo(font).style(), QFontInfo(wanted).style());
+    const auto system = static_cast<QFontDatabase::WritingSystem>(writingSystem);
+    QCOMPARE(QRawFont::fromFont(font, system).familyName(),
+             QRawFont::fromFont(wanted, system).familyName());
+}
+
+// A missing family in front costs the toolkit a fontconfig search for each script and style.
+void FormFontTest::namesAnInstalledFamily() {
+    const QStringList wanted = WholeList().families();
+    const bool anyInstalled = std::any_of(wanted.begin(), wanted.end(), [](const QString& family) {
+        return QFontDatabase::hasFamily(family);
+    });
+    if (!anyInstalled)
+        QSKIP("none of the faces is installed here");
+    const QStringList families = FormFont().families();
+    QCOMPARE(families.size(), 1);
+    QVERIFY(QFontDatabase::hasFamily(families.first()));
+    if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")))
+        QCOMPARE(families.first(), QStringLiteral("MS Sans Serif"));
+}
+
+QTEST_MAIN(FormFontTest)
+#include "tst_formfont.moc"
