@@ -4,6 +4,7 @@
 // Children (started by the above): --minimal, --minimal-text, --minimal-form-font, --startup,
 // --open FILE.
 
+#include "app/ProgramIcon.h"
 #include "platform/Application.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
@@ -78,9 +79,7 @@ int Minimal(int argc, char** argv, MinimalKind kind) {
 int Startup(int argc, char** argv) {
     TTicket::Clear();
     Application app(argc, argv);
-    QIcon icon(QStringLiteral(":/app/tarvelo.svg"));
-    icon.addFile(QStringLiteral(":/app/tarvelo-32.png"), QSize(32, 32));
-    QApplication::setWindowIcon(icon);
+    SetProgramIcon();
     ProgramWindows windows;
     windows.Create();
     windows.Main->show();

@@ -1,19 +1,16 @@
+#include "app/ProgramIcon.h"
 #include "platform/Application.h"
 #include "store/TicketUnit.h"
 #include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/WindowUnit.h"
 
-#include <QIcon>
-
 int main(int argc, char* argv[]) {
     // The list is empty, and nothing is unsaved, before any window exists.
     TTicket::Clear();
 
     Application app(argc, argv);
-    QIcon icon(QStringLiteral(":/app/tarvelo.svg"));
-    icon.addFile(QStringLiteral(":/app/tarvelo-32.png"), QSize(32, 32));
-    QApplication::setWindowIcon(icon);
+    SetProgramIcon();
 
     // The three windows, in this order; the first is the main window, the others stay hidden
     // until a command shows them.
