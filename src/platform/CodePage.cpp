@@ -44,6 +44,17 @@ bool IsOneLineText(const QString& text) {
     return IsRepresentable(text);
 }
 
+QString Trimmed(const QString& text) {
+    const auto blank = [](QChar c) { return c.unicode() <= u' '; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 } // namespace CodePage
 
 QValidator::State OneLineTextValidator::validate(QString& input, int& /*pos*/) const {

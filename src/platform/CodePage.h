@@ -18,6 +18,10 @@ bool IsRepresentable(const QString& text);
 // breaks (they would split the ticket file's record) and of the 1A byte (it ends the file).
 bool IsOneLineText(const QString& text);
 
+// Without its leading and trailing characters of code 32 or less (the space and the control
+// characters); they are the same bytes in the code page. The no-break space counts as text.
+QString Trimmed(const QString& text);
+
 } // namespace CodePage
 
 // Keeps a line edit to one-line text of the code page, whether typed or pasted. setText()

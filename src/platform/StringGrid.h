@@ -137,3 +137,18 @@ private:
     bool applyingWidths_ = false;
     SelectionKind selection_ = SelectionKind::Rows;
 };
+
+// Keeps a grid's writes one update, also when the writing fails half-way.
+class StringGridUpdate {
+public:
+    explicit StringGridUpdate(StringGrid& grid)
+        : grid(grid) {
+        grid.BeginUpdate();
+    }
+    ~StringGridUpdate() { grid.EndUpdate(); }
+    StringGridUpdate(const StringGridUpdate&) = delete;
+    StringGridUpdate& operator=(const StringGridUpdate&) = delete;
+
+private:
+    StringGrid& grid;
+};

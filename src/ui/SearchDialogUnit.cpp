@@ -2,6 +2,7 @@
 
 #include "ui_SearchDialogUnit.h"
 
+#include "platform/CodePage.h"
 #include "platform/FormFont.h"
 #include "platform/FormGeometry.h"
 #include "platform/Guard.h"
@@ -36,26 +37,6 @@ public:
     explicit EListError(int index)
         : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")") {}
 };
-
-// Writes to the results reach the view as one reset when the outermost scope ends, also when
-// a search fails half-way.
-class GridUpdate {
-public:
-    explicit GridUpdate(StringGrid& grid)
-        : grid(grid) {
-        grid.BeginUpdate();
-    }
-    ~GridUpdate() { grid.EndUpdate(); }
-    GridUpdate(const GridUpdate&) = delete;
-    GridUpdate& operator=(const GridUpdate&) = delete;
-
-private:
-    StringGrid& grid;
-};
-
-bool IsBlank(QChar c) {
-    return c.unicode() <= 32;
-}
 
 } // namespace
 
@@ -123,20 +104,20 @@ void TSearchDialog::CopyRow(int row) {
 }
 
 void TSearchDialog::BtnResetClick() {
-    GridUpdate update(*StringGrid1);
+    StringGridUpdate update(*StringGrid1);
     StringGrid1->SetRowCount(FirstTicketRow + 1);
     CopyRow(SourceGrid ? SourceGrid->RowCount() - 1 : 0);
 }
 
 void TSearchDialog::BtnFindClick() {
-    GridUpdate update(*StringGrid1);
+    StringGridUpdate update(*StringGrid1);
     BtnResetClick();
     if (!SourceGrid)
         return;
     const int rowCount = SourceGrid->RowCount();
     // Neither the field nor the value can change while the rows are compared.
     const int column = CmbField->ItemIndex();
-    const QString value = TrimmedValue(EditValue->text());
+    const QString value = CodePage::Trimmed(EditValue->text());
     for (int row = FirstTicketRow; row <= rowCount - 2; ++row) {
         // The cells hold Windows-1251 texts decoded one to one (each byte a character of its
         // own), so equal strings are equal bytes. Encoding the value instead would turn a
@@ -151,14 +132,4 @@ void TSearchDialog::BtnFindClick() {
 
 void TSearchDialog::BtnCloseClick() {
     close();
-}
-
-QString TSearchDialog::TrimmedValue(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
 }

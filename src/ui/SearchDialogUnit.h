@@ -49,7 +49,6 @@ public:
     void BtnCloseClick();
 
     // The value as compared: leading and trailing characters of code 32 or less removed.
-    static QString TrimmedValue(const QString& text);
 
 private:
     QStringView SourceCell(int col, int row) const;

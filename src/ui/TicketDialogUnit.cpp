@@ -25,16 +25,6 @@ constexpr int Top = 186;
 constexpr int32_t LowestNumber = 1;
 constexpr int32_t HighestNumber = 1'000'000;
 
-// Blank once every leading and trailing byte of value 32 or less is trimmed. Those bytes are the
-// same characters in the code page and in Unicode; the no-break space counts as text.
-bool IsBlank(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() > u' ')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TTicketDialog::TTicketDialog(QWidget* parent)
@@ -119,9 +109,9 @@ void TTicketDialog::ShowError(const QString& text) {
 void TTicketDialog::BtnSaveClick() {
     const QString from = EditFrom->text();
     const QString to = EditTo->text();
-    if (IsBlank(from))
+    if (CodePage::Trimmed(from).isEmpty())
         return ShowError(QStringLiteral("Не введён пункт отправления!"));
-    if (IsBlank(to))
+    if (CodePage::Trimmed(to).isEmpty())
         return ShowError(QStringLiteral("Не введён пункт назначения!"));
     if (CmbCompany->ItemIndex() < 0)
         return ShowError(QStringLiteral("Не выбрана авиакомпания!"));

@@ -58,21 +58,6 @@ QStringView NameAt(const std::vector<QString>& names, std::int32_t index) {
     return names[static_cast<std::size_t>(index)];
 }
 
-// Keeps the grid's writes one reset, also when a rebuild fails half-way.
-class GridUpdate {
-public:
-    explicit GridUpdate(StringGrid* grid)
-        : grid(grid) {
-        grid->BeginUpdate();
-    }
-    ~GridUpdate() { grid->EndUpdate(); }
-    GridUpdate(const GridUpdate&) = delete;
-    GridUpdate& operator=(const GridUpdate&) = delete;
-
-private:
-    StringGrid* grid;
-};
-
 } // namespace
 
 TWindow::TWindow(QWidget* parent)
@@ -138,19 +123,19 @@ void TWindow::ConnectCommands() {
     for (const auto& [action, handler] : menu)
         connect(action, &QAction::triggered, this,
                 guarded([this, handler = handler] { (this->*handler)(); }));
-    const std::array<std::pair<QToolButton*, void (TWindow::*)()>, 8> tools{{
-        {btnNew, &TWindow::MenuFileNewClick},
-        {btnOpen, &TWindow::MenuFileOpenClick},
-        {btnSave, &TWindow::MenuFileSaveClick},
-        {btnSaveAs, &TWindow::MenuFileSaveAsClick},
-        {BtnAdd, &TWindow::MenuEditAddClick},
-        {btnEdit, &TWindow::MenuEditChangeClick},
-        {btnDelete, &TWindow::MenuEditDeleteClick},
-        {btnFind, &TWindow::MenuSearchClick},
+    // A tool button runs its menu item's command.
+    const std::array<std::pair<QToolButton*, QAction*>, 8> tools{{
+        {btnNew, MenuFileNew},
+        {btnOpen, MenuFileOpen},
+        {btnSave, MenuFileSave},
+        {btnSaveAs, MenuFileSaveAs},
+        {BtnAdd, MenuEditAdd},
+        {btnEdit, MenuEditChange},
+        {btnDelete, MenuEditDelete},
+        {btnFind, MenuSearch},
     }};
-    for (const auto& [button, handler] : tools)
-        connect(button, &QToolButton::clicked, this,
-                guarded([this, handler = handler] { (this->*handler)(); }));
+    for (const auto& [button, action] : tools)
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
     StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
         RunGuarded([&] { StringGrid1SelectCell(col, row, canSelect); });
     };
@@ -200,7 +185,7 @@ void TWindow::FillRow(std::int32_t row, const TTicket& ticket) {
 
 void TWindow::RefreshGrid() {
     {
-        GridUpdate update(StringGrid1);
+        StringGridUpdate update(*StringGrid1);
         ReadListNames();
         dateTimeFormat.emplace(Regional);
         StringGrid1->SetRowCount(2);
