@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "platform/Application.h"
 #include "store/TicketUnit.h"
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     TTicket::Clear();
 
     Application app(argc, argv);
+    const QString ticketFile = TicketFileArgument(QCoreApplication::arguments());
     SetProgramIcon();
 
     // The three windows, in this order; the first is the main window, the others stay hidden
@@ -26,6 +28,8 @@ int main(int argc, char* argv[]) {
     window.show();
     // The main window starts active, also where no window manager hands out the focus.
     window.activateWindow();
+    if (!ticketFile.isEmpty())
+        OpenWhenRunning(window, ticketFile);
     app.exec();
     return 0;
 }

@@ -2,22 +2,24 @@
 
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv) {
     title = DefaultTitle();
+    // Wayland compositors find the menu entry, and with it the icon, by this name.
+    setDesktopFileName(QStringLiteral("tarvelo"));
     LoadToolkitTranslations();
 }
 
 Application::~Application() = default;
 
 void Application::LoadToolkitTranslations() {
-    // Standard buttons (OK, Yes, No, Cancel) and the file dialogs speak the user's language.
+    // Every text of the program is Russian, so the toolkit's own (standard buttons, file dialogs,
+    // context menus) are Russian too, whatever the user's language. Only the texts change: the
+    // regional settings, and with them the table's date-time text, stay the user's.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (toolkitTranslator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                               folder))
+    if (toolkitTranslator.load(QStringLiteral("qtbase_ru"), folder))
         installTranslator(&toolkitTranslator);
 }
 

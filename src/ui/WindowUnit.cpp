@@ -244,7 +244,11 @@ void TWindow::MenuFileOpenClick() {
         return;
     if (!OpenDialog1.Execute(this))
         return;
-    BindFile(OpenDialog1.FileName);
+    OpenFile(OpenDialog1.FileName);
+}
+
+void TWindow::OpenFile(const QString& path) {
+    BindFile(path);
     TTicket::Clear();
     try {
         TTicket::LoadFromFile(TicketFile);

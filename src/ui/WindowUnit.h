@@ -81,6 +81,10 @@ public:
     void FormCloseQuery(bool& canClose);
     void StringGrid1SelectCell(int col, int row, bool& canSelect);
 
+    // What Open does once its dialog named a file: binds the file, shows its path in the caption
+    // and reads its tickets into the table; a failed read leaves the window with no file.
+    void OpenFile(const QString& path);
+
     // Whether the desktop session may end: the unsaved-changes question, Cancel refusing.
     bool SessionMayEnd();
 

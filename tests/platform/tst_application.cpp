@@ -1,10 +1,16 @@
 #include "platform/Application.h"
 #include "platform/Guard.h"
+#include "platform/RegionalSettings.h"
 #include "support/ModalAnswerer.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 #include <stdexcept>
 
@@ -19,7 +25,9 @@ private Q_SLOTS:
     void guardedHandlerTakesSignalArguments();
     void dialogStillWorksAfterHandlerFailedInside();
     void notifyIsTheLastNet();
-    void standardButtonsSpeakTheUserLanguage();
+    void standardButtonsAreRussianWhateverTheLocale();
+    void contextMenusAndFileDialogsAreRussian();
+    void regionalSettingsStayTheUsers();
 };
 
 void TestApplication::titleFromFileName_data() {
@@ -156,8 +164,8 @@ void TestApplication::notifyIsTheLastNet() {
     QCOMPARE(answerer.Seen()[0].Text, QStringLiteral("Out of memory."));
 }
 
-void TestApplication::standardButtonsSpeakTheUserLanguage() {
-    // main() below runs the test in a Russian locale.
+void TestApplication::standardButtonsAreRussianWhateverTheLocale() {
+    // main() below runs the test in an English locale.
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::Click(QMessageBox::Cancel));
     QMessageBox::question(nullptr, QStringLiteral("Закрытие файла"), QStringLiteral("?"),
@@ -170,9 +178,44 @@ void TestApplication::standardButtonsSpeakTheUserLanguage() {
                                  QStringLiteral("Отмена")}));
 }
 
+void TestApplication::contextMenusAndFileDialogsAreRussian() {
+    QLineEdit edit(QStringLiteral("text"));
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            items << action->text().section(QLatin1Char('\t'), 0, 0);
+    QCOMPARE(items, (QStringList{"&Отменить действие", "&Повторить действие", "&Вырезать",
+                                 "&Копировать", "В&ставить", "Удалить", "Выделить всё"}));
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Reject());
+    QFileDialog dialog;
+    dialog.exec();
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen()[0].Caption, QStringLiteral("Открыть"));
+    QCOMPARE(answerer.Seen()[0].ButtonTexts,
+             (QStringList{QStringLiteral("&Открыть"), QStringLiteral("Отмена")}));
+}
+
+void TestApplication::regionalSettingsStayTheUsers() {
+    // Only the texts are Russian: dates and times are still written the American way.
+    QCOMPARE(QLocale::system().name(), QStringLiteral("en_US"));
+    const RegionalSettings settings = SystemRegionalSettings();
+    QCOMPARE(settings.ShortDatePattern, QStringLiteral("M/d/yy"));
+    QCOMPARE(settings.AmDesignator, QStringLiteral("AM"));
+    QVERIFY(!settings.TwentyFourHour);
+}
+
 int main(int argc, char* argv[]) {
-    qputenv("LANGUAGE", "ru_RU");
-    qputenv("LC_ALL", "ru_RU.UTF-8");
+    qunsetenv("LANGUAGE");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qunsetenv("LC_TIME");
+    // An English desktop: the toolkit's texts would follow it unless told otherwise.
+    qputenv("LANG", "en_US.UTF-8");
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     Application app(argc, argv);
     TestApplication test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,119 @@
+#include "app/CommandLine.h"
+#include "platform/Application.h"
+#include "platform/StringGrid.h"
+#include "support/ModalAnswerer.h"
+#include "support/ProgramWindows.h"
+#include "support/RussianSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void namesTheFileByItsFullPath_data();
+    void namesTheFileByItsFullPath();
+    void namedFileIsOpenedAsByOpen();
+    void unreadableNamedFileShowsTheErrorBox_data();
+    void unreadableNamedFileShowsTheErrorBox();
+
+private:
+    ProgramWindows windows;
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+void TestCommandLine::init() {
+    windows.Create();
+    windows.Main->Regional = RussianSettings();
+    QVERIFY(windows.ShowMain());
+    folder = std::make_unique<QTemporaryDir>();
+}
+
+void TestCommandLine::cleanup() {
+    windows.Destroy();
+    folder.reset();
+}
+
+void TestCommandLine::namesTheFileByItsFullPath_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    const QString here = QDir::currentPath();
+    QTest::newRow("none") << QStringList{} << QString();
+    QTest::newRow("absolute") << QStringList{"/srv/a.txt"} << "/srv/a.txt";
+    QTest::newRow("relative") << QStringList{"a.txt"} << here + "/a.txt";
+    QTest::newRow("dot segments") << QStringList{"/srv/x/../a.txt"} << "/srv/a.txt";
+    QTest::newRow("dash after --") << QStringList{"--", "-a.txt"} << here + "/-a.txt";
+    QTest::newRow("cyrillic") << QStringList{"/srv/билеты.txt"} << "/srv/билеты.txt";
+}
+
+void TestCommandLine::namesTheFileByItsFullPath() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    arguments.prepend(QStringLiteral("tarvelo"));
+    QCOMPARE(TicketFileArgument(arguments), file);
+}
+
+void TestCommandLine::namedFileIsOpenedAsByOpen() {
+    // Flight 77 from Москва to Дубай, 15 June 2016 12:53:01.756, company 0, class 2.
+    const QString path = folder->filePath(QStringLiteral("tickets.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("77\r\n 4.25365368258796E+0004\r\n\xcc\xee\xf1\xea\xe2\xe0\r\n"
+               "\xc4\xf3\xe1\xe0\xe9\r\n0\r\n2\r\n");
+    file.close();
+
+    OpenWhenRunning(*windows.Main, path);
+    QTRY_COMPARE(windows.Main->windowTitle(), QStringLiteral("Тарвело - ") + path);
+    StringGrid* grid = windows.Main->StringGrid1;
+    QCOMPARE(grid->RowCount(), 3);
+    QCOMPARE(grid->Cells(0, 1), QStringLiteral("77"));
+    QCOMPARE(grid->Cells(1, 1), QStringLiteral("15.06.2016 12:53:01"));
+    QCOMPARE(grid->Cells(2, 1), QStringLiteral("Москва"));
+    QCOMPARE(grid->Cells(3, 1), QStringLiteral("Дубай"));
+    QVERIFY(!TTicket::Modified);
+    QCOMPARE(windows.Main->SelectedRow, 0);
+}
+
+void TestCommandLine::unreadableNamedFileShowsTheErrorBox_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << "missing.txt"
+                                  << "File not found.";
+    QTest::newRow("missing folder") << "nowhere/missing.txt"
+                                    << "Invalid filename.";
+    QTest::newRow("a folder") << "."
+                              << "File access denied.";
+}
+
+void TestCommandLine::unreadableNamedFileShowsTheErrorBox() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    const QString path = TicketFileArgument({QStringLiteral("tarvelo"), folder->filePath(name)});
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    OpenWhenRunning(*windows.Main, path);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 1);
+    const ModalWindowSeen& box = answerer.Seen().front();
+    QCOMPARE(box.Caption, Application::Current()->Title());
+    QCOMPARE(box.Text, message);
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    QCOMPARE(windows.Main->windowTitle(), TWindow::NoFileCaption);
+    QCOMPARE(windows.Main->StringGrid1->RowCount(), 2);
+    QVERIFY(!TTicket::Modified);
+}
+
+int main(int argc, char* argv[]) {
+    Application app(argc, argv);
+    TestCommandLine test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_commandline.moc"
