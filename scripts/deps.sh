@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages a step needs, or tells how.
-#   deps.sh build|test|ci
+#   deps.sh build|test|package|ci
 set -euo pipefail
 
 build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
        qt6-qpa-plugins libgl-dev fonts-liberation)
 test=(libbenchmark-dev xvfb xauth xdotool openbox xclip x11-xkb-utils)
+package=(dpkg-dev lintian desktop-file-utils appstream)
 ci=(clang-14 libclang-rt-14-dev)
 
 case "${1:-build}" in
     build) want=("${build[@]}") ;;
     test) want=("${build[@]}" "${test[@]}") ;;
-    ci) want=("${build[@]}" "${test[@]}" "${ci[@]}") ;;
-    *) echo "usage: $0 build|test|ci" >&2; exit 2 ;;
+    package) want=("${build[@]}" "${package[@]}") ;;
+    ci) want=("${build[@]}" "${test[@]}" "${package[@]}" "${ci[@]}") ;;
+    *) echo "usage: $0 build|test|package|ci" >&2; exit 2 ;;
 esac
 
 missing=()

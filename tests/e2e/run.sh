@@ -3,9 +3,11 @@
 #   tests/e2e/run.sh <path-to-tarvelo>
 #
 # First run: add a ticket through the editor with Cyrillic text, save it with Ctrl+S through the
-# save dialog, close (no question, the list is saved). Second run: open the file, search for the
-# ticket, select and delete it, close and answer Yes to the unsaved-changes question. Checks the
-# window titles at every step, the exit codes and the file's bytes after each run.
+# save dialog, close (no question, the list is saved). Second run: the file named on the command
+# line (by a relative name) is open at start, its ticket in the table's first row, which F3 edits.
+# Third run: open the file, search for the ticket, select and delete it, close and answer Yes to
+# the unsaved-changes question. Checks the window titles at every step, the exit codes and the
+# file's bytes after each run.
 #
 # Exit code 77 (skipped) when Xvfb, openbox, xdotool or setxkbmap is missing.
 # E2E_TIMEOUT (seconds, default 20) bounds every wait; E2E_KEEP=1 keeps the work folder.
@@ -143,9 +145,11 @@ wait_exit() {
     [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc"
 }
 
+# Starts the program in the work folder with the given arguments.
 start_program() {
-    log "starting $program"
-    QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME='' "$program" >>"$work/program.log" 2>&1 &
+    log "starting $program $*"
+    (cd "$work" && QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME='' exec "$program" "$@") \
+        >>"$work/program.log" 2>&1 &
     app_pid=$!
 }
 
@@ -304,7 +308,27 @@ key alt+F4
 wait_exit
 
 # ---------------------------------------------------------------- second run
-begin "second start"
+begin "start with the file named on the command line"
+start_program "$(basename "$ticket_file")"
+wait_active "Тарвело - $ticket_file"
+main=$(xdotool getactivewindow)
+
+begin "the table's first row holds the ticket: F3 edits it"
+# Row 1, column 1 of the table (see the third run); F3 does nothing on the empty last row.
+xdotool mousemove --window "$main" 166 92 click 1
+key Up F3
+wait_active "Редактор билетов"
+shot editor-of-named-file
+key alt+F4 # closes the editor as Cancel
+
+begin "close without a question, the file unchanged"
+wait_active "Тарвело - $ticket_file"
+key alt+F4
+wait_exit
+check_record "$number" "$from" "$to" "$company" "$class" "$t_start" "$t_editor"
+
+# ---------------------------------------------------------------- third run
+begin "third start"
 start_program
 wait_active "Тарвело"
 main=$(xdotool getactivewindow)
