@@ -6,7 +6,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,5 +38,21 @@ QString TicketFileArgument(const QStringList& arguments) {
 }
 
 void OpenWhenRunning(TWindow& window, const QString& path) {
-    QTimer::singleShot(0, &window, [&window, path] { RunGuarded([&] { window.OpenFile(path); }); });
+    // The error box of a failed read belongs to the active window, as after Open: the file is
+    // opened once the window manager has activated the new window, or after a second where none
+    // does (a desktop may refuse the focus to a new window).
+    auto* pending = new QTimer(&window);
+    pending->setSingleShot(true);
+    QObject::connect(pending, &QTimer::timeout, &window, [&window, path, pending] {
+        // Once only, also when the focus moves while the error box is open.
+        QObject::disconnect(qApp, nullptr, pending, nullptr);
+        pending->deleteLater();
+        RunGuarded([&] { window.OpenFile(path); });
+    });
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, pending,
+                     [&window, pending](QWindow* focus) {
+                         if (focus && focus == window.windowHandle())
+                             pending->start(0);
+                     });
+    pending->start(window.isActiveWindow() ? 0 : 1000);
 }

@@ -12,6 +12,6 @@ class TWindow;
 // fault, and end the process.
 QString TicketFileArgument(const QStringList& arguments);
 
-// Once the message loop runs, opens `path` in `window` as the Open command opens a chosen file;
-// a failed read shows the default error box and leaves the window with no file.
+// Once the message loop runs and `window` is active, opens `path` in it as the Open command opens
+// a chosen file; a failed read shows the default error box and leaves the window with no file.
 void OpenWhenRunning(TWindow& window, const QString& path);

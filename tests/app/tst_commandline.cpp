@@ -18,10 +18,13 @@ private Q_SLOTS:
     void namesTheFileByItsFullPath_data();
     void namesTheFileByItsFullPath();
     void namedFileIsOpenedAsByOpen();
+    void namedFileWaitsForTheWindowToBeActive();
     void unreadableNamedFileShowsTheErrorBox_data();
     void unreadableNamedFileShowsTheErrorBox();
 
 private:
+    QString WriteTicketFile();
+
     ProgramWindows windows;
     std::unique_ptr<QTemporaryDir> folder;
 };
@@ -57,15 +60,20 @@ void TestCommandLine::namesTheFileByItsFullPath() {
     QCOMPARE(TicketFileArgument(arguments), file);
 }
 
-void TestCommandLine::namedFileIsOpenedAsByOpen() {
-    // Flight 77 from Москва to Дубай, 15 June 2016 12:53:01.756, company 0, class 2.
+// Flight 77 from Москва to Дубай, 15 June 2016 12:53:01.756, company 0, class 2.
+QString TestCommandLine::WriteTicketFile() {
     const QString path = folder->filePath(QStringLiteral("tickets.txt"));
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
     file.write("77\r\n 4.25365368258796E+0004\r\n\xcc\xee\xf1\xea\xe2\xe0\r\n"
                "\xc4\xf3\xe1\xe0\xe9\r\n0\r\n2\r\n");
-    file.close();
+    return path;
+}
 
+void TestCommandLine::namedFileIsOpenedAsByOpen() {
+    const QString path = WriteTicketFile();
+    QVERIFY(!path.isEmpty());
     OpenWhenRunning(*windows.Main, path);
     QTRY_COMPARE(windows.Main->windowTitle(), QStringLiteral("Тарвело - ") + path);
     StringGrid* grid = windows.Main->StringGrid1;
@@ -76,6 +84,36 @@ void TestCommandLine::namedFileIsOpenedAsByOpen() {
     QCOMPARE(grid->Cells(3, 1), QStringLiteral("Дубай"));
     QVERIFY(!TTicket::Modified);
     QCOMPARE(windows.Main->SelectedRow, 0);
+}
+
+void TestCommandLine::namedFileWaitsForTheWindowToBeActive() {
+    const QString path = WriteTicketFile();
+    QVERIFY(!path.isEmpty());
+    const QString bound = QStringLiteral("Тарвело - ") + path;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    // Opened when the main window becomes active...
+    OpenWhenRunning(*windows.Main, path);
+    QTest::qWait(100);
+    QCOMPARE(windows.Main->windowTitle(), TWindow::NoFileCaption);
+    windows.Main->activateWindow();
+    QTRY_COMPARE(windows.Main->windowTitle(), bound);
+
+    // ... or a moment later where the desktop never activates it; once only either way.
+    windows.Main->MenuFileNew->trigger();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    OpenWhenRunning(*windows.Main, path);
+    QTRY_COMPARE_WITH_TIMEOUT(windows.Main->windowTitle(), bound, 3000);
+    QCOMPARE(windows.Main->StringGrid1->RowCount(), 3);
+    windows.Main->MenuFileNew->trigger();
+    windows.Main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(windows.Main.get()));
+    QTest::qWait(100);
+    QCOMPARE(windows.Main->windowTitle(), TWindow::NoFileCaption);
 }
 
 void TestCommandLine::unreadableNamedFileShowsTheErrorBox_data() {
