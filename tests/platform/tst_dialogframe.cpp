@@ -11,6 +11,8 @@ class TestDialogFrame : public QObject {
 private Q_SLOTS:
     void boxesHaveACloseButtonOnlyAndRoomForTheirCaption_data();
     void boxesHaveACloseButtonOnlyAndRoomForTheirCaption();
+    void minimisedModalWindowComesBack_data();
+    void minimisedModalWindowComesBack();
 };
 
 void TestDialogFrame::boxesHaveACloseButtonOnlyAndRoomForTheirCaption_data() {
@@ -51,6 +53,36 @@ void TestDialogFrame::boxesHaveACloseButtonOnlyAndRoomForTheirCaption() {
     const QFontMetrics metrics(font);
     // The caption, the icon and the close button side by side.
     QVERIFY(width >= metrics.horizontalAdvance(caption) + 2 * metrics.height());
+}
+
+void TestDialogFrame::minimisedModalWindowComesBack_data() {
+    QTest::addColumn<bool>("messageBox");
+    QTest::newRow("dialog") << false;
+    QTest::newRow("message box") << true;
+}
+
+// Window managers that show a minimise button anyway let the user hide a modal window.
+void TestDialogFrame::minimisedModalWindowComesBack() {
+    QFETCH(bool, messageBox);
+    bool cameBack = false;
+    ModalAnswerer answerer;
+    answerer.Then([&](QWidget* window) {
+        window->setWindowState(Qt::WindowMinimized);
+        QTest::qWait(50);
+        cameBack = !window->isMinimized() && window->isVisible();
+        qobject_cast<QDialog*>(window)->reject();
+    });
+    if (messageBox) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Закрытие файла"),
+                        QStringLiteral("Сохранить?"), QMessageBox::Yes | QMessageBox::No);
+        ExecMessageBox(box);
+    } else {
+        QDialog dialog;
+        SetCloseOnlyFrame(&dialog);
+        dialog.exec();
+    }
+    QVERIFY(answerer.WaitUntilAnswered());
+    QVERIFY(cameBack);
 }
 
 QTEST_MAIN(TestDialogFrame)
