@@ -56,8 +56,10 @@ TTicketDialog::~TTicketDialog() {
 }
 
 void TTicketDialog::FitToContents() {
-    // The designed size where the font allows it; a font that needs more room widens or
-    // lengthens the window until nothing is cut. The user never resizes it.
+    // The designed size where the font allows it: the label column as wide as its longest label
+    // and three pixels from the controls, the controls as wide as the picker's date. A font that
+    // needs more room widens or lengthens the window until nothing is cut. The user never
+    // resizes it.
     setFixedSize(QSize(ClientWidth, ClientHeight).expandedTo(layout()->totalMinimumSize()));
 }
 

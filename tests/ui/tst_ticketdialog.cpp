@@ -204,10 +204,10 @@ void TestTicketDialog::rowsStandLabelLeftControlRight() {
 void TestTicketDialog::designedFontKeepsTheDesignedPlaces_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("first label") << "Label1" << QRect(6, 12, 150, 28);
+    QTest::newRow("first label") << "Label1" << QRect(6, 12, 148, 28);
     QTest::newRow("number") << "SpinNumber" << QRect(157, 12, 155, 28);
     QTest::newRow("picker") << "DateTimePicker1" << QRect(157, 50, 155, 28);
-    QTest::newRow("last label") << "Label6" << QRect(6, 202, 150, 28);
+    QTest::newRow("last label") << "Label6" << QRect(6, 202, 148, 28);
     QTest::newRow("class") << "CmbClass" << QRect(157, 202, 155, 28);
     QTest::newRow("save") << "BtnSave" << QRect(16, 254, 136, 32);
     QTest::newRow("cancel") << "BtnCancel" << QRect(166, 254, 136, 32);
