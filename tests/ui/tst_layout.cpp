@@ -67,8 +67,13 @@ private:
 };
 
 void TestLayout::initTestCase() {
-    qInfo() << "face" << QFontInfo(FormFont()).family() << "scale"
+    const QString face = QFontInfo(FormFont()).family();
+    qInfo() << "face" << face << "scale"
             << qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1"));
+    // A run that limits the fonts names the face it expects, so that a font set-up gone wrong
+    // cannot pass unnoticed.
+    if (qEnvironmentVariableIsSet("TARVELO_LAYOUT_FACE"))
+        QCOMPARE(face, qEnvironmentVariable("TARVELO_LAYOUT_FACE"));
     windows.Create();
     QVERIFY(windows.ShowMain());
     for (QWidget* window : {static_cast<QWidget*>(windows.Editor.get()),
