@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include "platform/DialogFrame.h"
+
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -53,10 +55,7 @@ void Application::ShowError(const std::exception& error) {
 }
 
 void Application::ShowErrorMessage(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, title, WithFullStop(message), QMessageBox::Ok,
-                    activeWindow());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ShowErrorBox(title, message);
 }
 
 void Application::ReportError(const QString& message) {
@@ -64,10 +63,14 @@ void Application::ReportError(const QString& message) {
         app->ShowErrorMessage(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, DefaultTitle(), WithFullStop(message), QMessageBox::Ok,
+    ShowErrorBox(DefaultTitle(), message);
+}
+
+void Application::ShowErrorBox(const QString& caption, const QString& message) {
+    QMessageBox box(QMessageBox::Critical, caption, WithFullStop(message), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ExecMessageBox(box);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

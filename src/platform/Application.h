@@ -45,6 +45,8 @@ public:
 
 private:
     void LoadToolkitTranslations();
+    // Closes with a close button only and is wide enough for its caption.
+    static void ShowErrorBox(const QString& caption, const QString& message);
 
     QString title;
     QTranslator toolkitTranslator;

@@ -1,7 +1,10 @@
 #include "platform/CompletingComboBox.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QValidator>
 
 // Tells the combo box what kind of edit the key in progress makes.
 class CompletingComboBox::LineEdit : public QLineEdit {
@@ -27,6 +30,25 @@ private:
     }
 };
 
+// The toolkit's combo box looks the text up among the items when editing finishes (the focus
+// leaves the list, Enter) and chooses the item it names; it does so only for a text the line
+// edit reports as acceptable and that is not already the chosen item's name. Only that name is
+// acceptable here, so the lookup never runs and a text that chooses no item keeps choosing none.
+// Every text stays allowed while typing (Intermediate).
+class CompletingComboBox::ChosenNameValidator : public QValidator {
+public:
+    explicit ChosenNameValidator(const CompletingComboBox* combo)
+        : QValidator(const_cast<CompletingComboBox*>(combo))
+        , combo(combo) {}
+
+    State validate(QString& input, int&) const override {
+        return input == combo->itemText(combo->currentIndex()) ? Acceptable : Intermediate;
+    }
+
+private:
+    const CompletingComboBox* combo;
+};
+
 CompletingComboBox::CompletingComboBox(QWidget* parent)
     : QComboBox(parent)
     , editor(new LineEdit(this)) {
@@ -35,6 +57,7 @@ CompletingComboBox::CompletingComboBox(QWidget* parent)
     // Our own completion replaces the toolkit's inline completer, and typing adds no items.
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
+    editor->setValidator(new ChosenNameValidator(this));
     connect(editor, &QLineEdit::textEdited, this, &CompletingComboBox::TextEdited);
 }
 
@@ -42,6 +65,7 @@ void CompletingComboBox::SetItemIndex(int index) {
     setCurrentIndex(index >= 0 && index < count() ? index : -1);
     if (currentIndex() < 0)
         editor->clear();
+    editor->setCursorPosition(0);
 }
 
 int CompletingComboBox::FirstItemBeginning(const QString& text) const {
@@ -58,6 +82,15 @@ int CompletingComboBox::ItemNamed(const QString& text) const {
             return i;
     }
     return -1;
+}
+
+void CompletingComboBox::showPopup() {
+    QAbstractItemView* list = view();
+    const int scrollBar =
+        count() > maxVisibleItems() ? list->verticalScrollBar()->sizeHint().width() : 0;
+    list->setMinimumWidth(list->sizeHintForColumn(modelColumn()) + 2 * list->frameWidth() +
+                          scrollBar);
+    QComboBox::showPopup();
 }
 
 void CompletingComboBox::TextEdited(const QString& text) {

@@ -150,6 +150,13 @@ void SpinEdit::PlaceButtons() {
 }
 
 QSize SpinEdit::sizeHint() const {
+    // A line edit asks room for 17 letters x; this field needs room for its widest bound (and the
+    // cursor after it), beside the buttons that the right text margin already leaves room for.
+    const QFontMetrics metrics = fontMetrics();
+    const int letters = 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    const int digits = std::max(metrics.horizontalAdvance(QString::number(minValue)),
+                                metrics.horizontalAdvance(QString::number(maxValue))) +
+                       metrics.horizontalAdvance(QLatin1Char('0'));
     const QSize hint = QLineEdit::sizeHint();
-    return {hint.width() + ButtonWidth, hint.height()};
+    return {hint.width() - letters + digits, hint.height()};
 }

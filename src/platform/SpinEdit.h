@@ -25,8 +25,14 @@ public:
     int32_t MinValue() const { return minValue; }
     int32_t MaxValue() const { return maxValue; }
     int32_t Increment() const { return increment; }
-    void SetMinValue(int32_t value) { minValue = value; }
-    void SetMaxValue(int32_t value) { maxValue = value; }
+    void SetMinValue(int32_t value) {
+        minValue = value;
+        updateGeometry();
+    }
+    void SetMaxValue(int32_t value) {
+        maxValue = value;
+        updateGeometry();
+    }
     void SetIncrement(int32_t value) { increment = value; }
 
     QToolButton* UpButton() const { return upButton; }
@@ -35,6 +41,7 @@ public:
     // The text read as a signed 32-bit whole number: leading blanks, an optional sign, digits.
     static std::optional<int32_t> ReadNumber(const QString& text);
 
+    // Room for the widest bound and the buttons.
     QSize sizeHint() const override;
 
 Q_SIGNALS:

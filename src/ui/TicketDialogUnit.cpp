@@ -1,15 +1,14 @@
 #include "ui/TicketDialogUnit.h"
 
-#include "ui_TicketDialogUnit.h"
-
 #include "platform/CodePage.h"
-#include "platform/CompletingComboBox.h"
-#include "platform/DateTimePicker.h"
+#include "platform/DialogFrame.h"
 #include "platform/FormFont.h"
-#include "platform/SpinEdit.h"
+#include "platform/RefusalSign.h"
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"
+#include "ui/TicketNames.h"
 
+#include <QLayout>
 #include <QMessageBox>
 
 #include <limits>
@@ -28,38 +27,23 @@ constexpr int32_t HighestNumber = 1'000'000;
 } // namespace
 
 TTicketDialog::TTicketDialog(QWidget* parent)
-    : ModalDialog(parent)
-    , ui(std::make_unique<Ui::TicketDialog>()) {
+    : ModalDialog(parent) {
     setFont(FormFont());
-    ui->setupUi(this);
-    Label1 = ui->Label1;
-    Label2 = ui->Label2;
-    Label3 = ui->Label3;
-    Label4 = ui->Label4;
-    Label5 = ui->Label5;
-    Label6 = ui->Label6;
-    SpinNumber = ui->SpinNumber;
-    DateTimePicker1 = ui->DateTimePicker1;
-    EditFrom = ui->EditFrom;
-    EditTo = ui->EditTo;
-    CmbCompany = ui->CmbCompany;
-    CmbClass = ui->CmbClass;
-    BtnSave = ui->BtnSave;
-    BtnCancel = ui->BtnCancel;
+    setupUi(this);
+    CmbCompany->addItems(TicketNames::Companies());
+    CmbClass->addItems(TicketNames::Classes());
 
-    // A fixed dialog border with a close button only.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(ClientWidth, ClientHeight);
-    move(Left, Top);
-
+    SetCloseOnlyFrame(this);
     SpinNumber->SetMinValue(LowestNumber);
     SpinNumber->SetMaxValue(HighestNumber);
     SpinNumber->SetIncrement(1);
     for (QLineEdit* edit : {EditFrom, EditTo}) {
         edit->setMaxLength(std::numeric_limits<int>::max());
         edit->setValidator(new OneLineTextValidator(edit));
+        SignRefusedInput(edit, QStringLiteral("Этот символ нельзя сохранить в файле билетов"));
     }
+    FitToContents();
+    move(Left, Top);
 
     SetButtonResult(BtnSave, ModalResults::Ok, [this] { BtnSaveClick(); });
     SetButtonResult(BtnCancel, ModalResults::Cancel);
@@ -69,6 +53,20 @@ TTicketDialog::TTicketDialog(QWidget* parent)
 TTicketDialog::~TTicketDialog() {
     if (::TicketDialog == this)
         ::TicketDialog = nullptr;
+}
+
+void TTicketDialog::FitToContents() {
+    // The designed size where the font allows it: the label column as wide as its longest label
+    // and three pixels from the controls, the controls as wide as the picker's date. A font that
+    // needs more room widens or lengthens the window until nothing is cut. The user never
+    // resizes it.
+    setFixedSize(QSize(ClientWidth, ClientHeight).expandedTo(layout()->totalMinimumSize()));
+}
+
+void TTicketDialog::showEvent(QShowEvent* event) {
+    SpinNumber->setFocus(Qt::OtherFocusReason);
+    SpinNumber->selectAll();
+    ModalDialog::showEvent(event);
 }
 
 void TTicketDialog::LoadTicket(TTicket* ticket) {
@@ -83,8 +81,11 @@ void TTicketDialog::LoadTicket(TTicket* ticket) {
         ClearFields();
         throw;
     }
+    // A text longer than its field shows its beginning.
     EditFrom->setText(CodePage::ToQString(ticket->FromPoint));
+    EditFrom->setCursorPosition(0);
     EditTo->setText(CodePage::ToQString(ticket->ToPoint));
+    EditTo->setCursorPosition(0);
     CmbCompany->SetItemIndex(ticket->CompanyIndex);
     CmbClass->SetItemIndex(ticket->ClassIndex);
 }
@@ -102,7 +103,7 @@ void TTicketDialog::ClearFields() {
 void TTicketDialog::ShowError(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok, this);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ExecMessageBox(box);
     ModalResult = ModalResults::None;
 }
 

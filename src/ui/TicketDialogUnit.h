@@ -1,47 +1,24 @@
 #pragma once
 
 #include "platform/ModalForm.h"
+#include "ui_TicketDialogUnit.h"
 
 #include <QString>
 
-#include <memory>
-
-class CompletingComboBox;
-class DateTimePicker;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class SpinEdit;
+class QShowEvent;
 class TTicket;
-
-namespace Ui {
-class TicketDialog;
-}
 
 // The ticket editor: shows one ticket in six controls, tests them on Save and either refuses
 // with an error box, staying open, or writes them into the ticket it was given (or into a new
 // one, which the caller appends to the list). It also holds the company and cabin class lists
-// that a ticket's indices refer to.
-class TTicketDialog : public ModalDialog {
+// that a ticket's indices refer to. Its controls (Label1 to Label6, SpinNumber,
+// DateTimePicker1, EditFrom, EditTo, CmbCompany, CmbClass, BtnSave, BtnCancel) are those of
+// its form.
+class TTicketDialog : public ModalDialog, public Ui::TicketDialog {
     Q_OBJECT
 public:
     explicit TTicketDialog(QWidget* parent = nullptr);
     ~TTicketDialog() override;
-
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    SpinEdit* SpinNumber;
-    DateTimePicker* DateTimePicker1;
-    QLineEdit* EditFrom;
-    QLineEdit* EditTo;
-    CompletingComboBox* CmbCompany;
-    CompletingComboBox* CmbClass;
-    QPushButton* BtnSave;
-    QPushButton* BtnCancel;
 
     // The ticket being edited; none while a new one is typed; after a successful Save of a new
     // ticket, that ticket, not yet in the list. Not owned.
@@ -59,10 +36,13 @@ public:
     QString CompanyName(int index) const;
     QString ClassName(int index) const;
 
-private:
-    void Commit();
+protected:
+    // Every showing starts in the number field with its text selected.
+    void showEvent(QShowEvent* event) override;
 
-    std::unique_ptr<Ui::TicketDialog> ui;
+private:
+    void FitToContents();
+    void Commit();
 };
 
 // The one ticket editor of the program, created at start-up.

@@ -4,6 +4,7 @@
 
 #include "platform/CodePageTable.h"
 #include "platform/CompletingComboBox.h"
+#include "platform/DialogFrame.h"
 #include "platform/FormFont.h"
 #include "platform/FormGeometry.h"
 #include "platform/Guard.h"
@@ -220,7 +221,7 @@ bool TWindow::QuerySave() {
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
+    switch (ExecMessageBox(box)) {
     case QMessageBox::Yes:
         // Cancelling the save dialog keeps the changes: the caller must not drop them.
         return Save();

@@ -1,10 +1,12 @@
 #include "platform/CompletingComboBox.h"
 #include "support/Typing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -20,19 +22,32 @@ private Q_SLOTS:
     void pastedTextChoosesTheItemItNames();
     void setItemIndexOutsideTheListShowsNothing_data();
     void setItemIndexOutsideTheListShowsNothing();
+    void finishingTheEditChoosesNothingByText_data();
+    void finishingTheEditChoosesNothingByText();
+    void finishingTheEditKeepsTheChosenItem();
+    void setItemIndexShowsTheBeginningOfALongName();
+    void dropDownIsAsWideAsTheLongestName();
 
 private:
-    std::unique_ptr<CompletingComboBox> combo;
+    std::unique_ptr<QWidget> window;
+    CompletingComboBox* combo = nullptr;
+    QLineEdit* next = nullptr;
 };
 
 void TestCompletingComboBox::init() {
-    combo = std::make_unique<CompletingComboBox>();
+    window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    combo = new CompletingComboBox;
+    next = new QLineEdit;
+    layout->addWidget(combo);
+    layout->addWidget(next);
     combo->addItems({QStringLiteral("Первый"), QStringLiteral("Бизнес"),
                      QStringLiteral("Эконом-премиум"), QStringLiteral("Эконом-комфорт"),
                      QStringLiteral("Эконом")});
     combo->SetItemIndex(0);
-    combo->show();
-    QApplication::setActiveWindow(combo.get());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     combo->setFocus();
     combo->lineEdit()->selectAll();
 }
@@ -128,6 +143,61 @@ void TestCompletingComboBox::setItemIndexOutsideTheListShowsNothing() {
     combo->SetItemIndex(index);
     QCOMPARE(combo->ItemIndex(), chosen);
     QCOMPARE(combo->currentText(), shown);
+}
+
+void TestCompletingComboBox::finishingTheEditChoosesNothingByText_data() {
+    QTest::addColumn<QString>("finish");
+    QTest::newRow("Tab to the next field") << "tab";
+    QTest::newRow("click into the next field") << "click";
+    QTest::newRow("Enter") << "enter";
+}
+
+// "Эконом" completes to "Эконом-премиум"; Backspace takes the tail away and leaves the exact name
+// of the last item shown, with no item chosen.
+void TestCompletingComboBox::finishingTheEditChoosesNothingByText() {
+    QFETCH(QString, finish);
+    TypeText(combo->lineEdit(), QStringLiteral("Эконом"));
+    QCOMPARE(combo->ItemIndex(), 2);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(combo->currentText(), QStringLiteral("Эконом"));
+    QCOMPARE(combo->ItemIndex(), -1);
+    if (finish == QLatin1String("tab")) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+    } else if (finish == QLatin1String("click")) {
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), next);
+    } else {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+    }
+    QCOMPARE(combo->ItemIndex(), -1);
+    QCOMPARE(combo->currentText(), QStringLiteral("Эконом"));
+}
+
+void TestCompletingComboBox::finishingTheEditKeepsTheChosenItem() {
+    TypeText(combo->lineEdit(), QStringLiteral("б"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(combo->ItemIndex(), 1);
+    QCOMPARE(combo->currentText(), QStringLiteral("Бизнес"));
+}
+
+void TestCompletingComboBox::setItemIndexShowsTheBeginningOfALongName() {
+    combo->addItem(QStringLiteral("Малайзия Эйрлайнз ( MAS ) и ещё очень длинное название"));
+    combo->SetItemIndex(combo->count() - 1);
+    QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
+}
+
+void TestCompletingComboBox::dropDownIsAsWideAsTheLongestName() {
+    const QString longName =
+        QStringLiteral("Малайзия Эйрлайнз ( MAS ) и ещё очень длинное название");
+    combo->addItem(longName);
+    combo->setFixedWidth(80);
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(list->viewport()->width() >= list->fontMetrics().horizontalAdvance(longName));
+    combo->hidePopup();
 }
 
 QTEST_MAIN(TestCompletingComboBox)

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +30,17 @@ struct Form {
     }
 };
 
+// The width left for the text between the frame, the text margins and the buttons.
+struct TextArea : SpinEdit {
+    int Width() const {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        // The line edit keeps two more pixels free on either side.
+        return contents.marginsRemoved(textMargins()).width() - 4;
+    }
+};
+
 } // namespace
 
 class TestSpinEdit : public QObject {
@@ -48,6 +61,8 @@ private Q_SLOTS:
     void buttonStepsOnReleaseAndTakesTheFocus();
     void releaseOutsideTheButtonDoesNotStep();
     void holdingTheButtonRepeats();
+    void sizeHintShowsTheWidestBound_data();
+    void sizeHintShowsTheWidestBound();
 };
 
 void TestSpinEdit::init() {
@@ -247,6 +262,28 @@ void TestSpinEdit::holdingTheButtonRepeats() {
     const int afterRelease = form.Spin->Value();
     QTest::qWait(300);
     QCOMPARE(form.Spin->Value(), afterRelease);
+}
+
+void TestSpinEdit::sizeHintShowsTheWidestBound_data() {
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest");
+    QTest::newRow("flight numbers") << 1 << 1'000'000;
+    QTest::newRow("negative lower bound") << -99'999'999 << 10;
+}
+
+// A line edit asks for room for 17 letters, whatever it holds; the number field asks for its
+// numbers, so a layout neither cuts them nor makes the field wider than the editor's column.
+void TestSpinEdit::sizeHintShowsTheWidestBound() {
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+    TextArea spin;
+    spin.SetMinValue(lowest);
+    spin.SetMaxValue(highest);
+    spin.resize(spin.sizeHint());
+    const QFontMetrics metrics = spin.fontMetrics();
+    for (const int bound : {lowest, highest})
+        QVERIFY(metrics.horizontalAdvance(QString::number(bound)) <= spin.Width());
+    QVERIFY(spin.sizeHint().width() < QLineEdit().sizeHint().width());
 }
 
 QTEST_MAIN(TestSpinEdit)

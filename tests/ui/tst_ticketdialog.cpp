@@ -14,10 +14,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 #include <cstring>
@@ -74,6 +76,16 @@ private Q_SLOTS:
 
     void windowLooks();
     void rowsStandLabelLeftControlRight();
+    void designedFontKeepsTheDesignedPlaces_data();
+    void designedFontKeepsTheDesignedPlaces();
+    void everyShowingStartsInTheSelectedNumber_data();
+    void everyShowingStartsInTheSelectedNumber();
+    void tabIntoAFieldSelectsItsText_data();
+    void tabIntoAFieldSelectsItsText();
+    void loadedTextsShowTheirBeginning();
+    void refusalBoxHasACloseButtonOnly();
+    void backspaceThenLeavingTheListChoosesNothing_data();
+    void backspaceThenLeavingTheListChoosesNothing();
     void tabOrderFollowsTheRows();
     void companyAndClassLists();
     void startsCleared();
@@ -166,6 +178,8 @@ void TestTicketDialog::windowLooks() {
 }
 
 void TestTicketDialog::rowsStandLabelLeftControlRight() {
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     const QList<QPair<QLabel*, QWidget*>> rows = {
         {dialog->Label1, dialog->SpinNumber}, {dialog->Label2, dialog->DateTimePicker1},
         {dialog->Label3, dialog->EditFrom},   {dialog->Label4, dialog->EditTo},
@@ -185,6 +199,165 @@ void TestTicketDialog::rowsStandLabelLeftControlRight() {
     }
     QVERIFY(dialog->BtnSave->geometry().top() > previousBottom);
     QVERIFY(dialog->BtnSave->geometry().bottom() < 300);
+}
+
+void TestTicketDialog::designedFontKeepsTheDesignedPlaces_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::newRow("first label") << "Label1" << QRect(6, 12, 148, 28);
+    QTest::newRow("number") << "SpinNumber" << QRect(157, 12, 155, 28);
+    QTest::newRow("picker") << "DateTimePicker1" << QRect(157, 50, 155, 28);
+    QTest::newRow("last label") << "Label6" << QRect(6, 202, 148, 28);
+    QTest::newRow("class") << "CmbClass" << QRect(157, 202, 155, 28);
+    QTest::newRow("save") << "BtnSave" << QRect(16, 254, 136, 32);
+    QTest::newRow("cancel") << "BtnCancel" << QRect(166, 254, 136, 32);
+}
+
+// The designed face is the package's fallback; other faces may widen or lengthen the window.
+void TestTicketDialog::designedFontKeepsTheDesignedPlaces() {
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    if (QFontInfo(FormFont()).family() != QLatin1String("Liberation Sans"))
+        QSKIP("the designed face is not the windows' face here");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(dialog->size(), QSize(318, 300));
+    auto* widget = dialog->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), place);
+}
+
+void TestTicketDialog::everyShowingStartsInTheSelectedNumber_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("second add") << false;
+    QTest::newRow("edit after an add") << true;
+}
+
+// The first use leaves the focus on Cancel; the next showing must not start there.
+void TestTicketDialog::everyShowingStartsInTheSelectedNumber() {
+    QFETCH(bool, edit);
+    Run([&] {
+        TypeInto(dialog->SpinNumber, QStringLiteral("7"));
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog->BtnCancel);
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Space);
+    });
+    dialog->ClearFields();
+    if (edit)
+        dialog->LoadTicket(
+            ListTicket(At(2024, 3, 3), QStringLiteral("А"), QStringLiteral("Б"), 42, 0, 0));
+    QWidget* focus = nullptr;
+    QString selected;
+    Run([&] {
+        QTRY_VERIFY(QApplication::activeWindow() == dialog.get());
+        focus = QApplication::focusWidget();
+        selected = dialog->SpinNumber->selectedText();
+        TypeText(QApplication::focusWidget(), QStringLiteral("5"));
+        dialog->close();
+    });
+    QCOMPARE(focus, dialog->SpinNumber);
+    QCOMPARE(selected, edit ? QStringLiteral("42") : QStringLiteral("1"));
+    // What is typed replaces the selected number.
+    QCOMPARE(dialog->SpinNumber->text(), QStringLiteral("5"));
+}
+
+void TestTicketDialog::tabIntoAFieldSelectsItsText_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("previous");
+    QTest::newRow("number, from Cancel") << "SpinNumber"
+                                         << "BtnCancel";
+    QTest::newRow("departure point") << "EditFrom"
+                                     << "DateTimePicker1";
+    QTest::newRow("destination") << "EditTo"
+                                 << "EditFrom";
+}
+
+void TestTicketDialog::tabIntoAFieldSelectsItsText() {
+    QFETCH(QString, field);
+    QFETCH(QString, previous);
+    auto* edit = dialog->findChild<QLineEdit*>(field);
+    QString selected;
+    Run([&] {
+        FillValid();
+        TypeInto(dialog->SpinNumber, QStringLiteral("1234"));
+        dialog->findChild<QWidget*>(previous)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        selected = edit->selectedText();
+        dialog->close();
+    });
+    QVERIFY(!selected.isEmpty());
+    QCOMPARE(selected, edit->text());
+}
+
+void TestTicketDialog::loadedTextsShowTheirBeginning() {
+    const QString longName =
+        QStringLiteral("Петропавловск-Камчатский, аэропорт Елизово, терминал 2");
+    dialog->LoadTicket(ListTicket(At(2024, 3, 3), longName, longName, 1, 4, 0));
+    QCOMPARE(dialog->EditFrom->cursorPosition(), 0);
+    QCOMPARE(dialog->EditTo->cursorPosition(), 0);
+    QCOMPARE(dialog->CmbCompany->currentText(), QStringLiteral("Япония Эйрлайнз ( JAL )"));
+    QCOMPARE(dialog->CmbCompany->lineEdit()->cursorPosition(), 0);
+}
+
+void TestTicketDialog::refusalBoxHasACloseButtonOnly() {
+    Qt::WindowFlags flags;
+    answerer->Inspect([&](QWidget*) {
+        QTest::mouseClick(dialog->BtnSave, Qt::LeftButton);
+        QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton);
+    });
+    answerer->Then([&](QWidget* box) {
+        flags = box->windowFlags();
+        ModalAnswerer::Click(QMessageBox::Ok)(box);
+    });
+    dialog->ShowModal();
+    QVERIFY(answerer->WaitUntilAnswered());
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+}
+
+void TestTicketDialog::backspaceThenLeavingTheListChoosesNothing_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("message");
+    // "Эконом" completes to "Эконом-премиум"; Backspace leaves the name of the last class shown.
+    QTest::newRow("class") << "CmbClass"
+                           << "Эконом"
+                           << "Эконом"
+                           << "Не выбран класс салона!";
+    QTest::newRow("company") << "CmbCompany"
+                             << "Эмирейтсы"
+                             << "Эмирейтс"
+                             << "Не выбрана авиакомпания!";
+}
+
+void TestTicketDialog::backspaceThenLeavingTheListChoosesNothing() {
+    QFETCH(QString, list);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    auto* combo = dialog->findChild<CompletingComboBox*>(list);
+    const int result = Run(
+        [&] {
+            FillValid();
+            TypeInto(combo, typed);
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Backspace);
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+            QTRY_VERIFY(!combo->hasFocus() && !combo->lineEdit()->hasFocus());
+            QTest::mouseClick(dialog->BtnSave, Qt::LeftButton);
+            QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton);
+        },
+        1);
+    QVERIFY(answerer->WaitUntilAnswered());
+    QCOMPARE(result, ModalResults::Cancel);
+    QCOMPARE(combo->currentText(), shown);
+    QCOMPARE(combo->ItemIndex(), -1);
+    QCOMPARE(answerer->Seen().size(), 2);
+    QCOMPARE(answerer->Seen()[1].Text, message);
+    QVERIFY(!dialog->Ticket);
 }
 
 void TestTicketDialog::tabOrderFollowsTheRows() {
@@ -657,18 +830,26 @@ void TestTicketDialog::textFieldsRefuseWhatTheFileCannotHold() {
     QFETCH(bool, paste);
     QFETCH(QString, input);
     QFETCH(QString, shown);
+    QStringList signs;
     Run([&] {
         for (QLineEdit* field : {dialog->EditFrom, dialog->EditTo}) {
             TypeInto(field, QStringLiteral("Рим"));
+            QToolTip::hideText();
             if (paste) {
                 PasteInto(field, input);
             } else {
                 QTest::keyClick(field, Qt::Key_End);
                 TypeText(field, input);
             }
+            signs << (QToolTip::isVisible() ? QToolTip::text() : QString());
         }
         QTest::mouseClick(dialog->BtnSave, Qt::LeftButton);
     });
+    // A refusal is explained beside the field, nothing modal.
+    const bool refused = shown == QStringLiteral("Рим");
+    const QString sign =
+        refused ? QStringLiteral("Этот символ нельзя сохранить в файле билетов") : QString();
+    QCOMPARE(signs, QStringList({sign, sign}));
     QCOMPARE(dialog->EditFrom->text(), shown);
     QCOMPARE(dialog->EditTo->text(), shown);
     QCOMPARE(dialog->Ticket->FromPoint, Bytes(shown));

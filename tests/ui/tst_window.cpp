@@ -165,7 +165,8 @@ void TWindowTest::startsWithAnEmptyTable() {
     }
     QCOMPARE(grid->horizontalHeader()->sectionSize(4), 200);
     QCOMPARE(window->frameGeometry(), QRect(158, 204, 1085, 480));
-    QCOMPARE(window->ControlBar1->geometry(), QRect(16, 0, 297, 33));
+    // The bar ends where the table begins: one pixel lower than a bar that the table overlaps.
+    QCOMPARE(window->ControlBar1->geometry(), QRect(16, 0, 297, 32));
     const QSize client = window->centralWidget()->size();
     QCOMPARE(grid->geometry(), QRect(16, 32, client.width() - 20, client.height() - 36));
     // The table keeps its margins when the window grows.

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// The airline and cabin class names that a ticket's indices refer to. Their order is fixed: an
+// index keeps its meaning in every saved ticket file.
+namespace TicketNames {
+
+const QStringList& Companies();
+const QStringList& Classes();
+
+} // namespace TicketNames
