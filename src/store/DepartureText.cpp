@@ -18,6 +18,9 @@ struct Rounded15 {
 
 constexpr std::uint64_t Lowest15 = 100'000'000'000'000;
 constexpr std::uint64_t Beyond15 = 1'000'000'000'000'000;
+// The largest double, 1.7976931348623157e308, to 15 digits rounded down.
+constexpr std::uint64_t LargestDigits = 179'769'313'486'231;
+constexpr int LargestExponent = 308;
 
 constexpr unsigned __int128 PowerOfTen(int n) {
     unsigned __int128 p = 1;
@@ -107,6 +110,11 @@ void FormatDepartureTime(double value, char* out) {
         r.Digits = Lowest15;
         ++r.Exponent;
     }
+    // The largest doubles (from 1.797693134862315e308 on) would round up to 1.79769313486232E+0308,
+    // which is beyond the range of double and could not be read back: they are written rounded
+    // down instead.
+    if (r.Exponent == LargestExponent && r.Digits > LargestDigits)
+        r.Digits = LargestDigits;
     out[0] = value < 0 ? '-' : ' ';
     PutDigits(out + 1, r.Digits / 100'000'000'000'000, 1);
     out[2] = '.';

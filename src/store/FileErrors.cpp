@@ -18,16 +18,12 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-namespace {
-
 bool FolderExists(const std::string& path) {
     if (path.empty())
         return false;
     struct stat info {};
     return ::stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-
-} // namespace
 
 EInOutError OsError(int error, const std::string& path) {
     switch (error) {
@@ -43,10 +39,15 @@ EInOutError OsError(int error, const std::string& path) {
     case EPERM:
     case EISDIR:
     case EROFS:
-        return EInOutError(5, "File access denied");
+    case ENXIO: // a socket, or a pipe that no one reads, opened for writing
+        return AccessDenied();
     default:
         return EInOutError(error, "I/O error " + std::to_string(error));
     }
+}
+
+EInOutError AccessDenied() {
+    return EInOutError(5, "File access denied");
 }
 
 EInOutError InvalidNumber() {

@@ -10,11 +10,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-OpenFile::OpenFile(const std::string& path, int flags)
+OpenFile::OpenFile(const std::string& path, int flags, mode_t mode)
     : Path(path)
-    , Fd(::open(path.c_str(), flags | O_CLOEXEC, 0666)) {
+    // Without O_NONBLOCK, opening a named pipe waits for the other end for ever.
+    , Fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode)) {
     if (Fd < 0)
         throw OsError(errno, Path);
+    if (::fstat(Fd, &Info) != 0) {
+        const int error = errno;
+        ::close(std::exchange(Fd, -1));
+        throw OsError(error, Path);
+    }
+    if (!S_ISREG(Info.st_mode)) {
+        ::close(std::exchange(Fd, -1));
+        throw AccessDenied();
+    }
+    // A regular file never blocks, but the flag would stay with the descriptor.
+    if (::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(std::exchange(Fd, -1));
+        throw OsError(error, Path);
+    }
 }
 
 OpenFile::~OpenFile() {
@@ -24,6 +40,12 @@ OpenFile::~OpenFile() {
 
 void OpenFile::Fail(int error) const {
     throw OsError(error, Path);
+}
+
+void OpenFile::Sync() {
+    while (::fsync(Fd) != 0)
+        if (errno != EINTR)
+            Fail(errno);
 }
 
 void OpenFile::Close() {

@@ -2,16 +2,14 @@
 
 #include "store/ReadWindow.h"
 
-#include "store/SanitizedBuild.h"
-
 #include <cerrno>
 #include <cstring>
 
 #include <unistd.h>
 
-FileWindow::FileWindow(OpenFile& file)
+FileWindow::FileWindow(OpenFile& file, std::size_t capacity)
     : File(file)
-    , Capacity(SanitizedBuild ? 64 : 256 * 1024)
+    , Capacity(capacity)
     , Buffer(std::make_unique_for_overwrite<char[]>(Capacity + Padding)) {
     Refill(Buffer.get());
 }
@@ -23,7 +21,7 @@ void FileWindow::Refill(const char* keep) {
         Grow(); // moves the buffer, so `keep` is not used after this
     std::memmove(Buffer.get(), Buffer.get() + from, kept);
     Size = kept;
-    ReadSome();
+    Fill();
     std::memset(Buffer.get() + Size, 0, Padding);
 }
 
@@ -34,16 +32,18 @@ void FileWindow::Grow() {
     Buffer = std::move(larger);
 }
 
-void FileWindow::ReadSome() {
-    for (;;) {
+void FileWindow::Fill() {
+    while (Size < Capacity) {
         const ssize_t got = ::read(File.Descriptor(), Buffer.get() + Size, Capacity - Size);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             File.Fail(errno);
         }
-        Finished = got == 0;
+        if (got == 0) {
+            Finished = true;
+            return;
+        }
         Size += static_cast<std::size_t>(got);
-        return;
     }
 }

@@ -12,11 +12,16 @@ constexpr std::size_t Padding = 8;
 
 // A stretch of the file in memory, read a piece at a time into one buffer that is reused, so the
 // bytes are still in the processor's cache when they are parsed and a large file needs no buffer
-// of its own size. Sanitizer builds use a tiny window, so that every test and fuzz input also
-// crosses window ends at every kind of place.
+// of its own size.
+//
+// A ticket that runs past the window's end is parsed again once the window holds more, so every
+// refill fills the window to its end (or to the end of the file) however little one read gives,
+// and a window that one ticket fills grows to twice its size: a ticket of n bytes is parsed
+// again only O(log n) times.
 class FileWindow {
 public:
-    explicit FileWindow(OpenFile& file);
+    // Starts with `capacity` bytes of the file (capacity > 0), or all of it when it is shorter.
+    FileWindow(OpenFile& file, std::size_t capacity);
 
     const char* Begin() const { return Buffer.get(); }
     const char* End() const { return Buffer.get() + Size; }
@@ -29,7 +34,7 @@ public:
 
 private:
     void Grow();
-    void ReadSome();
+    void Fill();
 
     OpenFile& File;
     std::size_t Capacity;

@@ -1,9 +1,11 @@
 // Loading a ticket file: fields by the reading rules, tickets appended as they complete.
 
+#include "store/TicketReader.h"
 #include "store/DepartureText.h"
 #include "store/NumberText.h"
 #include "store/OpenFile.h"
 #include "store/ReadWindow.h"
+#include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
 
 #include <algorithm>
@@ -257,14 +259,18 @@ std::unique_ptr<TTicket> NextTicket(FileWindow& window, const char*& position) {
 
 } // namespace
 
-void TTicket::LoadFromFile(TTextFile& file) {
-    OpenFile in(file.Path(), O_RDONLY);
-    FileWindow window(in);
+void LoadTicketFile(const std::string& path, std::size_t windowBytes) {
+    OpenFile in(path, O_RDONLY);
+    FileWindow window(in, windowBytes);
     const char* position = window.Begin();
     // A 1A byte inside a ticket stops every later field at it, so it ends the load like the end
     // of the file: the ticket in progress is kept with the fields read so far.
     while (std::unique_ptr<TTicket> ticket = NextTicket(window, position))
-        Add(ticket.release());
+        TTicket::Add(ticket.release());
     in.Close();
-    Modified = false;
+    TTicket::Modified = false;
+}
+
+void TTicket::LoadFromFile(TTextFile& file) {
+    LoadTicketFile(file.Path(), SanitizedBuild ? SmallReadWindow : ReadWindow);
 }

@@ -85,16 +85,19 @@ public:
     static bool Exists(std::int32_t number, double departure, const TTicket* leaveOut);
 
     // Writes the whole list into the bound file, replacing its contents, and clears Modified.
-    // On failure the list and Modified are unchanged.
+    // The list goes into a new file beside it that then takes its place, so on failure the file
+    // is as it was, and the list and Modified are unchanged. Only regular files are written.
     static void SaveToFile(TTextFile& file);
     // Appends the tickets of the bound file and clears Modified. On failure the tickets read
-    // completely stay appended and the one being read is dropped.
+    // completely stay appended and the one being read is dropped. Only regular files are read:
+    // a pipe, device or socket is refused at once.
     static void LoadFromFile(TTextFile& file);
 };
 
 // The 23 characters of a departure time in the ticket file (no line end): sign or blank, 15
 // significant digits rounded half up on the 16th digit of the exact value, E, signed exponent of
-// four digits.
+// four digits. The largest values, which would round up beyond the range of double, are rounded
+// down, so that every written value reads back.
 constexpr int DepartureTextLength = 23;
 // Writes exactly DepartureTextLength bytes to `out`.
 void FormatDepartureTime(double value, char* out);
