@@ -12,16 +12,6 @@ bool TTicket::Modified = false;
 TTicket::TTicket()
     : TTicket(NowDateTime(), std::string(), std::string(), 0, 0, 0) {}
 
-TTicket::TTicket(double departure, std::string from, std::string to, std::int32_t number,
-                 std::int32_t company, std::int32_t cls)
-    : DepartureTime(departure)
-    , FromPoint(std::move(from))
-    , ToPoint(std::move(to))
-    , Number(number)
-    , CompanyIndex(company)
-    , ClassIndex(cls)
-    , Next(nullptr) {}
-
 void TTicket::SetFields(double departure, const std::string& from, const std::string& to,
                         std::int32_t number, std::int32_t company, std::int32_t cls) {
     DepartureTime = departure;
@@ -30,15 +20,6 @@ void TTicket::SetFields(double departure, const std::string& from, const std::st
     Number = number;
     CompanyIndex = company;
     ClassIndex = cls;
-}
-
-void TTicket::Add(TTicket* ticket) {
-    if (Last)
-        Last->Next = ticket;
-    else
-        First = ticket;
-    Last = ticket;
-    Modified = true;
 }
 
 void TTicket::Clear() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 // An input or output failure of the ticket file, with the runtime's numeric code.
 class EInOutError : public std::exception {
@@ -93,6 +94,26 @@ public:
     // a pipe, device or socket is refused at once.
     static void LoadFromFile(TTextFile& file);
 };
+
+// Defined here, since the file reader makes and appends every ticket of a file through them.
+inline TTicket::TTicket(double departure, std::string from, std::string to, std::int32_t number,
+                        std::int32_t company, std::int32_t cls)
+    : DepartureTime(departure)
+    , FromPoint(std::move(from))
+    , ToPoint(std::move(to))
+    , Number(number)
+    , CompanyIndex(company)
+    , ClassIndex(cls)
+    , Next(nullptr) {}
+
+inline void TTicket::Add(TTicket* ticket) {
+    if (Last)
+        Last->Next = ticket;
+    else
+        First = ticket;
+    Last = ticket;
+    Modified = true;
+}
 
 // The 23 characters of a departure time in the ticket file (no line end): sign or blank, 15
 // significant digits rounded half up on the 16th digit of the exact value, E, signed exponent of
