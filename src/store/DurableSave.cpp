@@ -35,7 +35,10 @@ std::string FollowLinks(const std::string& path) {
         if (static_cast<std::size_t>(length) == link.size())
             throw OsError(ENAMETOOLONG, path);
         link.resize(static_cast<std::size_t>(length));
-        target = link.front() == '/' ? link : FolderOf(target) + '/' + link;
+        if (link.front() == '/')
+            target = link;
+        else
+            target = FolderOf(target).append(1, '/').append(link);
     }
 }
 

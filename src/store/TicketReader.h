@@ -6,7 +6,7 @@
 #include <string>
 
 // The read window of the program.
-constexpr std::size_t ReadWindow = 256 * 1024;
+constexpr std::size_t ReadWindow = std::size_t{256} * 1024;
 // Sanitizer builds read through a tiny window, so that every test and fuzz input also crosses
 // window ends at every kind of place.
 constexpr std::size_t SmallReadWindow = 64;

@@ -717,7 +717,7 @@ void TicketFileTest::failedSaveKeepsOldFile() {
             return "no old file";
         if (!diskFull) {
             std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{64 * 1024, 64 * 1024};
+            const rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 return "no limit";
         }
