@@ -71,12 +71,13 @@ std::string HiddenName(const std::string& target) {
 // removed again unless it was renamed over the target.
 class NewFile {
 public:
-    // Where the folder takes no new file, Made() is false.
+    // Where the folder takes no new file, Made() is false. The file is created for the new
+    // content of `old` (null for a file that does not exist yet).
     NewFile(const std::string& target, const struct stat* old) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             Path = HiddenName(target);
             try {
-                // The old file's mode is set only once the file is ours alone.
+                // The old file's mode is given only once the file is ours alone (TakeOver).
                 File.emplace(Path, O_WRONLY | O_CREAT | O_EXCL, old ? 0600 : 0666);
             } catch (const EInOutError& e) {
                 if (e.ErrorCode == EEXIST)
@@ -85,8 +86,6 @@ public:
                     return;
                 throw;
             }
-            if (old)
-                TakeOver(*old);
             return;
         }
         throw OsError(EEXIST, Path);
@@ -101,21 +100,26 @@ public:
     bool Made() const { return File.has_value(); }
     OpenFile& Content() { return *File; }
 
+    // The permission bits of the file replaced, and its owner and group where the process may
+    // set them.
+    void TakeOver(const struct stat& old) {
+        // Owner first: changing it clears the set-user-ID and set-group-ID bits. Only the
+        // superuser may give a file away; others may still give it one of their groups.
+        const int fd = File->Descriptor();
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            File->Fail(errno);
+    }
+
     void RenameOver(const std::string& target) {
         if (::rename(Path.c_str(), target.c_str()) != 0)
-            File->Fail(errno);
+            throw OsError(errno, target);
         Renamed = true;
     }
 
 private:
-    void TakeOver(const struct stat& old) {
-        // Owner first: changing it clears the set-user-ID and set-group-ID bits. Only the
-        // superuser may give a file away; anyone else's new file stays theirs.
-        [[maybe_unused]] const int givenAway = ::fchown(File->Descriptor(), old.st_uid, old.st_gid);
-        if (::fchmod(File->Descriptor(), old.st_mode & 07777) != 0)
-            File->Fail(errno);
-    }
-
     std::string Path;
     std::optional<OpenFile> File;
     bool Renamed = false;
@@ -167,6 +171,8 @@ void SaveFileDurably(const std::string& path, const FileContent& content) {
         WriteInPlace(target, old, content);
         return;
     }
+    if (old)
+        replacement.TakeOver(old->Status());
     WriteWhole(replacement.Content(), content);
     replacement.RenameOver(target);
     SyncFolder(target);
