@@ -220,6 +220,8 @@ private Q_SLOTS:
     void killedSaveLeavesOldOrNewFile_data();
     void killedSaveLeavesOldOrNewFile();
     void saveKeepsModeOwnerAndLink();
+    void saveFollowsLinks_data();
+    void saveFollowsLinks();
     void newFileTakesModeFromUmask();
     void hardLinkedFileWrittenInPlace();
     void writableFileInReadOnlyFolderSaved();
@@ -769,6 +771,12 @@ void TicketFileTest::killedSaveLeavesOldOrNewFile() {
     const QByteArray bytes = ReadBytes(path);
     QVERIFY2(bytes == ExampleRecord || bytes == newBytes,
              qPrintable(QString("%1 bytes of %2").arg(bytes.size()).arg(newBytes.size())));
+    // A killed save cannot remove its unfinished file; it leaves nothing else.
+    const QByteArray entries = FolderEntries(folder);
+    QVERIFY2(entries == "expected killed" ||
+                 (entries.startsWith(".killed.") && entries.endsWith(" expected killed") &&
+                  entries.count(' ') == 2),
+             entries.constData());
 }
 
 void TicketFileTest::saveKeepsModeOwnerAndLink() {
@@ -795,6 +803,46 @@ void TicketFileTest::saveKeepsModeOwnerAndLink() {
         QCOMPARE(info.st_gid, gid_t(65534));
     }
     QCOMPARE(FolderEntries(folder), QByteArray("link real"));
+}
+
+void TicketFileTest::saveFollowsLinks_data() {
+    QTest::addColumn<QStringList>(
+        "links");                       // "name>target"; a target "@x" is the absolute path of x
+    QTest::addColumn<QString>("saved"); // the file that gets the content
+    QTest::newRow("chain of links") << QStringList{"first>second", "second>real"} << "real";
+    QTest::newRow("link into a folder") << QStringList{"first>sub/real"} << "sub/real";
+    QTest::newRow("absolute link") << QStringList{"first>@sub/real"} << "sub/real";
+    QTest::newRow("link to no file yet") << QStringList{"first>sub/new"} << "sub/new";
+}
+
+void TicketFileTest::saveFollowsLinks() {
+    QFETCH(QStringList, links);
+    QFETCH(QString, saved);
+    const QString folder = OwnFolder();
+    QVERIFY(QDir(folder).mkdir("sub"));
+    QVERIFY(WriteBytes(folder + "/real", ExampleRecord));
+    QVERIFY(WriteBytes(folder + "/sub/real", ExampleRecord));
+    for (const QString& link : links) {
+        const QString name = link.section('>', 0, 0);
+        QString target = link.section('>', 1);
+        if (target.startsWith('@'))
+            target = folder + "/" + target.mid(1);
+        QCOMPARE(::symlink(target.toLocal8Bit().constData(),
+                           (folder + "/" + name).toLocal8Bit().constData()),
+                 0);
+    }
+    const QStringList entriesBefore = {FolderEntries(folder), FolderEntries(folder + "/sub")};
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+
+    QCOMPARE(Save(folder + "/first"), QByteArray());
+    QCOMPARE(ReadBytes(folder + "/" + saved),
+             QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+    for (const QString& link : links)
+        QVERIFY(QFileInfo(folder + "/" + link.section('>', 0, 0)).isSymLink());
+    QStringList entriesExpected = entriesBefore;
+    if (saved == "sub/new")
+        entriesExpected[1] = "new real";
+    QCOMPARE(QStringList({FolderEntries(folder), FolderEntries(folder + "/sub")}), entriesExpected);
 }
 
 void TicketFileTest::newFileTakesModeFromUmask() {
