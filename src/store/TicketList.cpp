@@ -1,4 +1,4 @@
-// The one ticket list: its state, its operations and the ticket constructors.
+// The one ticket list: its state and its operations, and the ticket that departs now.
 
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"

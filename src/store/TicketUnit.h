@@ -62,7 +62,7 @@ public:
     TTicket(const TTicket&) = delete;
     TTicket& operator=(const TTicket&) = delete;
 
-    // Tickets come from large blocks rather than one heap allocation each (see TicketUnit.cpp);
+    // Tickets come from large blocks rather than one heap allocation each (see TicketMemory.cpp);
     // `new TTicket` and `delete ticket` are used as usual.
     static void* operator new(std::size_t size);
     static void operator delete(void* ticket, std::size_t size) noexcept;
