@@ -1,51 +1,41 @@
-// Loads arbitrary bytes as a ticket file. Every input must end with tickets or with one of the
-// store's own failures; anything else (a crash, another exception, a sanitizer report) is a bug.
+// Loads arbitrary bytes as a ticket file, through the program's read window and through a tiny
+// one that every field and line end crosses. Every input must end with tickets or with one of the
+// store's own failures, the same through both windows; anything else (a crash, another
+// exception, a sanitizer report, a difference) is a bug.
 
-#include "store/TicketUnit.h"
+#include "FuzzSupport.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include <unistd.h>
+#include "store/TicketReader.h"
 
 namespace {
 
-const std::string& InputPath() {
-    // A unique name, recreated for every input and removed after it.
-    static const std::string path = [] {
-        char name[] = "/tmp/fuzz_ticket_file_XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
+struct Loaded {
+    std::string Outcome;
+    std::vector<TicketFields> Tickets;
+    bool Modified;
+};
 
-void WriteInput(const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
-        std::abort();
+Loaded LoadThrough(const std::string& path, std::size_t window) {
+    TTicket::Clear();
+    Loaded loaded;
+    loaded.Outcome = LoadOutcome([&] { LoadTicketFile(path, window); });
+    loaded.Tickets = ListFields();
+    loaded.Modified = TTicket::Modified;
+    TTicket::Clear();
+    return loaded;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteInput(data, size);
-    TTextFile file;
-    file.Assign(InputPath());
-    try {
-        TTicket::LoadFromFile(file);
-    } catch (const EInOutError& e) {
-        if (e.ErrorCode != 106) // the file exists and is readable: only its contents can fail
-            std::abort();
-    } catch (const EOverflow&) {
-    }
-    TTicket::Clear();
-    ::unlink(InputPath().c_str());
+    static const std::string path = FuzzPath("fuzz_ticket_file");
+    WriteInput(path, data, size);
+    const Loaded program = LoadThrough(path, ReadWindow);
+    const Loaded tiny = LoadThrough(path, SmallReadWindow);
+    // NaN never loads (it is no number), so fields compare equal exactly when they are.
+    if (program.Outcome != tiny.Outcome || program.Tickets != tiny.Tickets ||
+        program.Modified != tiny.Modified)
+        std::abort();
+    ::unlink(path.c_str());
     return 0;
 }

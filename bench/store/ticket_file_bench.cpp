@@ -1,5 +1,6 @@
-// Save and load of ticket files of 10 thousand to 1 million tickets, beside a plain write and a
-// plain read of the same bytes, and the memory taken per loaded ticket.
+// Save and load of ticket files of 10 thousand to 1 million tickets, beside a plain write and sync
+// and a plain read of the same bytes, and the memory taken per loaded ticket. A save ends with its
+// file on the disk, so the figures depend on the disk that holds TMPDIR.
 //
 //   build/default/bench/store/ticket_file_bench [--benchmark_filter=...]
 
@@ -87,14 +88,15 @@ void SaveTickets(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ReadWhole(path).size()));
 }
 
-void PlainWrite(benchmark::State& state) {
+// What a save must at least do to have its bytes on the disk: write them and sync the file.
+void PlainWriteAndSync(benchmark::State& state) {
     const std::string& path = SampleFile(static_cast<int>(state.range(0)));
     const std::string bytes = ReadWhole(path);
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (fd < 0 ||
             ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::close(fd) != 0)
+            ::fsync(fd) != 0 || ::close(fd) != 0)
             state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
@@ -155,6 +157,31 @@ void PlainRead(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
+// One ticket whose departure point is as long as the whole file: read again each time the read
+// window grows, which doubles it, so the work stays proportional to the size.
+void LoadLongTicket(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const std::string path = FilePath(-1);
+    {
+        TTicket::Clear();
+        TTicket::Add(new TTicket(42536.75, std::string(size, 'L'), "to", 1, 2, 3));
+        TTextFile file;
+        file.Assign(path);
+        TTicket::SaveToFile(file);
+        TTicket::Clear();
+    }
+    TTextFile file;
+    file.Assign(path);
+    for (auto _ : state) {
+        TTicket::LoadFromFile(file);
+        state.PauseTiming();
+        TTicket::Clear();
+        state.ResumeTiming();
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 }
@@ -162,9 +189,10 @@ void Sizes(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(SaveTickets)->Apply(Sizes);
-BENCHMARK(PlainWrite)->Apply(Sizes);
+BENCHMARK(PlainWriteAndSync)->Apply(Sizes);
 BENCHMARK(LoadTickets)->Apply(Sizes);
 BENCHMARK(PlainRead)->Apply(Sizes);
+BENCHMARK(LoadLongTicket)->Arg(32 << 20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

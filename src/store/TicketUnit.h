@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 // An input or output failure of the ticket file, with the runtime's numeric code.
 class EInOutError : public std::exception {
@@ -61,7 +62,7 @@ public:
     TTicket(const TTicket&) = delete;
     TTicket& operator=(const TTicket&) = delete;
 
-    // Tickets come from large blocks rather than one heap allocation each (see TicketUnit.cpp);
+    // Tickets come from large blocks rather than one heap allocation each (see TicketMemory.cpp);
     // `new TTicket` and `delete ticket` are used as usual.
     static void* operator new(std::size_t size);
     static void operator delete(void* ticket, std::size_t size) noexcept;
@@ -85,16 +86,39 @@ public:
     static bool Exists(std::int32_t number, double departure, const TTicket* leaveOut);
 
     // Writes the whole list into the bound file, replacing its contents, and clears Modified.
-    // On failure the list and Modified are unchanged.
+    // The list goes into a new file beside it that then takes its place, so on failure the file
+    // is as it was, and the list and Modified are unchanged. Only regular files are written.
     static void SaveToFile(TTextFile& file);
     // Appends the tickets of the bound file and clears Modified. On failure the tickets read
-    // completely stay appended and the one being read is dropped.
+    // completely stay appended and the one being read is dropped. Only regular files are read:
+    // a pipe, device or socket is refused at once.
     static void LoadFromFile(TTextFile& file);
 };
 
+// Defined here, since the file reader makes and appends every ticket of a file through them.
+inline TTicket::TTicket(double departure, std::string from, std::string to, std::int32_t number,
+                        std::int32_t company, std::int32_t cls)
+    : DepartureTime(departure)
+    , FromPoint(std::move(from))
+    , ToPoint(std::move(to))
+    , Number(number)
+    , CompanyIndex(company)
+    , ClassIndex(cls)
+    , Next(nullptr) {}
+
+inline void TTicket::Add(TTicket* ticket) {
+    if (Last)
+        Last->Next = ticket;
+    else
+        First = ticket;
+    Last = ticket;
+    Modified = true;
+}
+
 // The 23 characters of a departure time in the ticket file (no line end): sign or blank, 15
 // significant digits rounded half up on the 16th digit of the exact value, E, signed exponent of
-// four digits.
+// four digits. The largest values, which would round up beyond the range of double, are rounded
+// down, so that every written value reads back.
 constexpr int DepartureTextLength = 23;
 // Writes exactly DepartureTextLength bytes to `out`.
 void FormatDepartureTime(double value, char* out);

@@ -83,8 +83,20 @@ void DepartureTextTest::text_data() {
     QTest::newRow("just below 100000") << 99999.999988426 << QByteArray(" 9.99999999884260E+0004");
     QTest::newRow("small") << 0.000123456789 << QByteArray(" 1.23456789000000E-0004");
     QTest::newRow("one millisecond") << 1.0 / 86'400'000.0 << QByteArray(" 1.15740740740741E-0008");
+    // Rounded up, the four largest doubles would pass the largest double and could not be read
+    // back: they are written rounded down.
     QTest::newRow("largest") << std::numeric_limits<double>::max()
-                             << QByteArray(" 1.79769313486232E+0308");
+                             << QByteArray(" 1.79769313486231E+0308");
+    QTest::newRow("largest, negative")
+        << -std::numeric_limits<double>::max() << QByteArray("-1.79769313486231E+0308");
+    QTest::newRow("fourth largest: 16th digit 5")
+        << 1.7976931348623151e308 << QByteArray(" 1.79769313486231E+0308");
+    QTest::newRow("fifth largest: 16th digit 4")
+        << 1.797693134862315e308 << QByteArray(" 1.79769313486231E+0308");
+    QTest::newRow("rounds up to the largest written form")
+        << 1.797693134862306e308 << QByteArray(" 1.79769313486231E+0308");
+    QTest::newRow("below the largest, 16th digit 5")
+        << 1.797693134862296e308 << QByteArray(" 1.79769313486230E+0308");
     QTest::newRow("smallest normal")
         << std::numeric_limits<double>::min() << QByteArray(" 2.22507385850720E-0308");
     QTest::newRow("smallest subnormal")

@@ -10,9 +10,15 @@
 #include <limits>
 #include <random>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,19 +120,15 @@ double ThroughText(double value) {
     return read;
 }
 
-// The superuser ignores file permissions, so permission failures are provoked in a child process
-// that has given up its privileges.
-QByteArray FailureWithoutPrivileges(const std::function<QByteArray()>& operation) {
-    if (::geteuid() != 0)
-        return operation();
+// What `operation` returns when it runs in a child process; "child failed" when the child did
+// not end normally.
+QByteArray InChild(const std::function<QByteArray()>& operation) {
     int channel[2];
     if (::pipe(channel) != 0)
         return "pipe failed";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
         const QByteArray result = operation();
         const bool sent = ::write(channel[1], result.data(), result.size()) == result.size();
         ::_exit(sent ? 0 : 3);
@@ -143,6 +145,50 @@ QByteArray FailureWithoutPrivileges(const std::function<QByteArray()>& operation
         return "child failed";
     return result;
 }
+
+// The superuser ignores file permissions, so permission failures are provoked in a child process
+// that has given up its privileges.
+QByteArray FailureWithoutPrivileges(const std::function<QByteArray()>& operation) {
+    if (::geteuid() != 0)
+        return operation();
+    return InChild([&]() -> QByteArray {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return "could not give up privileges";
+        return operation();
+    });
+}
+
+// Every name in a folder, hidden ones included.
+QByteArray FolderEntries(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name)
+        .join(' ')
+        .toUtf8();
+}
+
+Tickets ManyTickets(int count) {
+    Tickets many;
+    std::mt19937 random(static_cast<unsigned>(count));
+    for (int i = 0; i < count; ++i)
+        many.append(T(qint32(random()), 42000 + random() % 100'000 / 86'400.0,
+                      QByteArray(int(random() % 16), char(0xc0 + random() % 64)),
+                      QByteArray(int(random() % 16), char(0x20 + random() % 90)),
+                      qint32(random() % 20), qint32(random() % 5)));
+    return many;
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Fails the test instead of letting it wait for ever on a call that blocks.
+class HangGuard {
+public:
+    HangGuard() { ::alarm(60); }
+    ~HangGuard() { ::alarm(0); }
+};
 
 } // namespace
 
@@ -169,9 +215,25 @@ private Q_SLOTS:
     void permissionDenied_data();
     void permissionDenied();
     void tooManyOpenFiles();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+    void killedSaveLeavesOldOrNewFile_data();
+    void killedSaveLeavesOldOrNewFile();
+    void saveKeepsModeOwnerAndLink();
+    void saveFollowsLinks_data();
+    void saveFollowsLinks();
+    void newFileTakesModeFromUmask();
+    void hardLinkedFileWrittenInPlace();
+    void writableFileInReadOnlyFolderSaved();
 
 private:
     QString PathOf(const QString& name) const { return Folder.filePath(name); }
+    // An empty folder of the running test and data row, inside the test folder.
+    QString OwnFolder() const {
+        const QString name =
+            QString("%1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+        return QDir(Folder.path()).mkdir(name) ? PathOf(name) : QString();
+    }
     QTemporaryDir Folder;
 };
 
@@ -245,14 +307,12 @@ void TicketFileTest::roundTrip_data() {
                                                 T(5, 1e-300, "", "", 0, 0),
                                                 T(6, 1e300, "", "", 0, 0),
                                                 T(7, 42536.666666666664, "", "", 0, 0)};
-    Tickets many;
-    std::mt19937 random(7);
-    for (int i = 0; i < 2000; ++i)
-        many.append(T(qint32(random()), 42000 + random() % 100'000 / 86'400.0,
-                      QByteArray(int(random() % 16), char(0xc0 + random() % 64)),
-                      QByteArray(int(random() % 16), char(0x20 + random() % 90)),
-                      qint32(random() % 20), qint32(random() % 5)));
-    QTest::newRow("two thousand tickets") << many;
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("largest values")
+        << Tickets{T(1, largest, "", "", 0, 0), T(2, -largest, "", "", 0, 0),
+                   T(3, std::nextafter(largest, 0.0), "", "", 0, 0),
+                   T(4, std::numeric_limits<double>::denorm_min(), "", "", 0, 0)};
+    QTest::newRow("two thousand tickets") << ManyTickets(2000);
 }
 
 void TicketFileTest::roundTrip() {
@@ -540,8 +600,23 @@ void TicketFileTest::failures_data() {
     QTest::newRow("save: a folder") << Folder.path() << true << QByteArray("5 File access denied");
     QTest::newRow("load: name too long") << longName << false << QByteArray("36 I/O error 36");
     QTest::newRow("save: name too long") << longName << true << QByteArray("36 I/O error 36");
-    QTest::newRow("save: disk full")
-        << QString("/dev/full") << true << QByteArray("28 I/O error 28");
+    // Only regular files are ticket files; none of these may block the caller.
+    const QByteArray denied = "5 File access denied";
+    QVERIFY(::mkfifo(PathOf("pipe").toLocal8Bit().constData(), 0666) == 0);
+    QTest::newRow("load: a named pipe") << PathOf("pipe") << false << denied;
+    QTest::newRow("save: a named pipe") << PathOf("pipe") << true << denied;
+    QTest::newRow("load: an endless device") << QString("/dev/zero") << false << denied;
+    QTest::newRow("save: a device") << QString("/dev/full") << true << denied;
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = PathOf("socket").toLocal8Bit();
+    QVERIFY(socketPath.size() < int(sizeof address.sun_path));
+    std::copy_n(socketPath.constData(), socketPath.size(), address.sun_path);
+    QVERIFY(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    ::close(listening);
+    QTest::newRow("load: a socket") << PathOf("socket") << false << denied;
+    QTest::newRow("save: a socket") << PathOf("socket") << true << denied;
 }
 
 void TicketFileTest::failures() {
@@ -550,6 +625,7 @@ void TicketFileTest::failures() {
     QFETCH(QByteArray, failure);
     const Tickets before{T(1, 2, "a", "b", 3, 4), T(5, 6, "c", "d", 7, 8)};
     AddTickets(before);
+    const HangGuard guard;
     for (const bool modified : {false, true}) {
         TTicket::Modified = modified;
         QCOMPARE(save ? Save(path) : Load(path), failure);
@@ -612,6 +688,204 @@ void TicketFileTest::tooManyOpenFiles() {
     QCOMPARE(load, QByteArray("4 Too many open files"));
     QCOMPARE(save, QByteArray("4 Too many open files"));
     QVERIFY(TTicket::First == nullptr);
+}
+
+void TicketFileTest::failedSaveKeepsOldFile_data() {
+    QTest::addColumn<bool>("diskFull"); // otherwise a file-size limit
+    QTest::addColumn<QByteArray>("failure");
+    QTest::newRow("file-size limit") << false << QByteArray("27 I/O error 27");
+    QTest::newRow("disk full") << true << QByteArray("28 I/O error 28");
+}
+
+void TicketFileTest::failedSaveKeepsOldFile() {
+    QFETCH(bool, diskFull);
+    QFETCH(QByteArray, failure);
+    const Tickets tickets = ManyTickets(10'000); // about 400 KB
+    AddTickets(tickets);
+    TTicket::Modified = true;
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/tickets";
+    // The limit and the small file system stay with the child process.
+    const QByteArray outcome = InChild([&]() -> QByteArray {
+        if (diskFull) {
+            const QByteArray where = folder.toLocal8Bit();
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", where.constData(), "tmpfs", 0, "size=256k") != 0)
+                return "skip";
+        }
+        if (!WriteBytes(path, ExampleRecord))
+            return "no old file";
+        if (!diskFull) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return "no limit";
+        }
+        QByteArray result = Save(path);
+        if (ReadBytes(path) != ExampleRecord)
+            result += " (old file changed)";
+        if (FolderEntries(folder) != "tickets")
+            result += " (left: " + FolderEntries(folder) + ")";
+        if (Describe(ListValues()) != Describe(tickets) || !TTicket::Modified)
+            result += " (list changed)";
+        return result;
+    });
+    if (outcome == "skip")
+        QSKIP("a small file system cannot be mounted here");
+    QCOMPARE(outcome, failure);
+}
+
+void TicketFileTest::killedSaveLeavesOldOrNewFile_data() {
+    QTest::addColumn<int>("delayMicroseconds"); // from the start of the save to the kill
+    for (const int delay : {0, 2'000, 10'000, 30'000, 60'000, 120'000})
+        QTest::addRow("killed after %d us", delay) << delay;
+}
+
+void TicketFileTest::killedSaveLeavesOldOrNewFile() {
+    QFETCH(int, delayMicroseconds);
+    AddTickets(ManyTickets(300'000)); // about 12 MB
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/killed";
+    QCOMPARE(Save(folder + "/expected"), QByteArray());
+    const QByteArray newBytes = ReadBytes(folder + "/expected");
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    int started[2];
+    QCOMPARE(::pipe(started), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool told = ::write(started[1], "s", 1) == 1;
+        Save(path);
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(started[1]);
+    char byte = 0;
+    QCOMPARE(::read(started[0], &byte, 1), ssize_t(1));
+    ::close(started[0]);
+    ::usleep(static_cast<useconds_t>(delayMicroseconds));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    const QByteArray bytes = ReadBytes(path);
+    QVERIFY2(bytes == ExampleRecord || bytes == newBytes,
+             qPrintable(QString("%1 bytes of %2").arg(bytes.size()).arg(newBytes.size())));
+    // A killed save cannot remove its unfinished file; it leaves nothing else.
+    const QByteArray entries = FolderEntries(folder);
+    QVERIFY2(entries == "expected killed" ||
+                 (entries.startsWith(".killed.") && entries.endsWith(" expected killed") &&
+                  entries.count(' ') == 2),
+             entries.constData());
+}
+
+void TicketFileTest::saveKeepsModeOwnerAndLink() {
+    const QString folder = OwnFolder();
+    const auto In = [&](const QString& name) { return folder + "/" + name; };
+    const QByteArray real = In("real").toLocal8Bit();
+    QVERIFY(WriteBytes(In("real"), ExampleRecord));
+    QCOMPARE(::chmod(real.constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QCOMPARE(::chown(real.constData(), 65534, 65534), 0);
+    QCOMPARE(::symlink("real", In("link").toLocal8Bit().constData()), 0);
+    AddTickets({T(-5, 0.5, "", " ", -1, 7)});
+
+    QCOMPARE(Save(In("link")), QByteArray());
+    QCOMPARE(QFileInfo(In("link")).symLinkTarget(), In("real"));
+    QCOMPARE(ReadBytes(In("real")),
+             QByteArray("-5\r\n 5.00000000000000E-0001\r\n\r\n \r\n-1\r\n7\r\n"));
+    QCOMPARE(ModeOf(In("real")), mode_t(0640));
+    struct stat info {};
+    QCOMPARE(::stat(real.constData(), &info), 0);
+    if (root) {
+        QCOMPARE(info.st_uid, uid_t(65534));
+        QCOMPARE(info.st_gid, gid_t(65534));
+    }
+    QCOMPARE(FolderEntries(folder), QByteArray("link real"));
+}
+
+void TicketFileTest::saveFollowsLinks_data() {
+    QTest::addColumn<QStringList>(
+        "links");                       // "name>target"; a target "@x" is the absolute path of x
+    QTest::addColumn<QString>("saved"); // the file that gets the content
+    QTest::newRow("chain of links") << QStringList{"first>second", "second>real"} << "real";
+    QTest::newRow("link into a folder") << QStringList{"first>sub/real"} << "sub/real";
+    QTest::newRow("absolute link") << QStringList{"first>@sub/real"} << "sub/real";
+    QTest::newRow("link to no file yet") << QStringList{"first>sub/new"} << "sub/new";
+}
+
+void TicketFileTest::saveFollowsLinks() {
+    QFETCH(QStringList, links);
+    QFETCH(QString, saved);
+    const QString folder = OwnFolder();
+    QVERIFY(QDir(folder).mkdir("sub"));
+    QVERIFY(WriteBytes(folder + "/real", ExampleRecord));
+    QVERIFY(WriteBytes(folder + "/sub/real", ExampleRecord));
+    for (const QString& link : links) {
+        const QString name = link.section('>', 0, 0);
+        QString target = link.section('>', 1);
+        if (target.startsWith('@'))
+            target = folder + "/" + target.mid(1);
+        QCOMPARE(::symlink(target.toLocal8Bit().constData(),
+                           (folder + "/" + name).toLocal8Bit().constData()),
+                 0);
+    }
+    const QStringList entriesBefore = {FolderEntries(folder), FolderEntries(folder + "/sub")};
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+
+    QCOMPARE(Save(folder + "/first"), QByteArray());
+    QCOMPARE(ReadBytes(folder + "/" + saved),
+             QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+    for (const QString& link : links)
+        QVERIFY(QFileInfo(folder + "/" + link.section('>', 0, 0)).isSymLink());
+    QStringList entriesExpected = entriesBefore;
+    if (saved == "sub/new")
+        entriesExpected[1] = "new real";
+    QCOMPARE(QStringList({FolderEntries(folder), FolderEntries(folder + "/sub")}), entriesExpected);
+}
+
+void TicketFileTest::newFileTakesModeFromUmask() {
+    const QString folder = OwnFolder();
+    const auto In = [&](const QString& name) { return folder + "/" + name; };
+    const mode_t original = ::umask(027);
+    const QByteArray result = Save(In("new"));
+    ::umask(original);
+    QCOMPARE(result, QByteArray());
+    QCOMPARE(ModeOf(In("new")), mode_t(0640));
+    QCOMPARE(FolderEntries(folder), QByteArray("new"));
+}
+
+void TicketFileTest::hardLinkedFileWrittenInPlace() {
+    const QString folder = OwnFolder();
+    const auto In = [&](const QString& name) { return folder + "/" + name; };
+    // A new file would part the names: both keep showing the same file.
+    QVERIFY(WriteBytes(In("one"), ExampleRecord));
+    QCOMPARE(::link(In("one").toLocal8Bit().constData(), In("two").toLocal8Bit().constData()), 0);
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+    QCOMPARE(Save(In("one")), QByteArray());
+    const QByteArray saved = ReadBytes(In("one"));
+    QCOMPARE(saved, QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+    QCOMPARE(ReadBytes(In("two")), saved);
+    QCOMPARE(FolderEntries(folder), QByteArray("one two"));
+}
+
+void TicketFileTest::writableFileInReadOnlyFolderSaved() {
+    // No new file can be made in the folder, so the file is written in place.
+    QVERIFY(QFile::setPermissions(Folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ExeOther |
+                                                     QFile::ExeGroup));
+    QVERIFY(QDir(Folder.path()).mkdir("locked"));
+    QVERIFY(WriteBytes(PathOf("locked/tickets"), ExampleRecord));
+    QCOMPARE(::chmod(PathOf("locked/tickets").toLocal8Bit().constData(), 0666), 0);
+    QCOMPARE(::chmod(PathOf("locked").toLocal8Bit().constData(), 0555), 0);
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+    const QByteArray result =
+        FailureWithoutPrivileges([&] { return Save(PathOf("locked/tickets")); });
+    QCOMPARE(result, QByteArray());
+    QCOMPARE(ReadBytes(PathOf("locked/tickets")),
+             QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+    QCOMPARE(FolderEntries(PathOf("locked")), QByteArray("tickets"));
 }
 
 QTEST_GUILESS_MAIN(TicketFileTest)

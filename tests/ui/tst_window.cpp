@@ -604,8 +604,8 @@ void TWindowTest::failedSaveIsReported_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("full device") << "/dev/full"
-                                 << "I/O error 28.";
+    QTest::newRow("device") << "/dev/full"
+                            << "File access denied.";
     QTest::newRow("missing folder") << "/nonexistent-folder/t.txt"
                                     << "Invalid filename.";
     QTest::newRow("folder") << ""

@@ -1,0 +1,131 @@
+// The departure line of the ticket file as the program writes it: 15 significant digits, exact.
+
+#include "store/TicketUnit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Fifteen significant digits (Digits in [10^14, 10^15)) and the decimal exponent of the first.
+struct Rounded15 {
+    std::uint64_t Digits;
+    int Exponent;
+};
+
+constexpr std::uint64_t Lowest15 = 100'000'000'000'000;
+constexpr std::uint64_t Beyond15 = 1'000'000'000'000'000;
+// The largest double, 1.7976931348623157e308, to 15 digits rounded down.
+constexpr std::uint64_t LargestDigits = 179'769'313'486'231;
+constexpr int LargestExponent = 308;
+
+constexpr unsigned __int128 PowerOfTen(int n) {
+    unsigned __int128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+// The exact value times 10^s fits 128 bits for s up to 22 (mantissa below 2^53, 10^22 below 2^74).
+constexpr int MaxFastScale = 22;
+
+// Exact rounding with integer arithmetic for 1e-8 <= a < 1e15, which holds every date of the
+// calendar; returns false outside that range.
+bool RoundFast(double a, Rounded15& out) {
+    int binaryExponent = 0;
+    const double fraction = std::frexp(a, &binaryExponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - binaryExponent; // a = mantissa / 2^shift
+    if (shift <= 0 || shift >= 128)
+        return false;
+    int exponent = static_cast<int>(std::floor(std::log10(a)));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int scale = 14 - exponent;
+        if (scale < 0 || scale > MaxFastScale)
+            return false;
+        const unsigned __int128 scaled = mantissa * PowerOfTen(scale);
+        const auto digits = static_cast<std::uint64_t>(scaled >> shift);
+        if (digits >= Beyond15) {
+            ++exponent;
+            continue;
+        }
+        if (digits < Lowest15) {
+            --exponent;
+            continue;
+        }
+        // The 16th digit is 5 or more exactly when the rest is at least half a unit.
+        const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        const bool up = rest >= (static_cast<unsigned __int128>(1) << (shift - 1));
+        out = {digits + (up ? 1 : 0), exponent};
+        return true;
+    }
+    return false;
+}
+
+// Any finite a > 0: the full decimal expansion of a double has at most 767 significant digits, so
+// this many digits are exact and the 16th decides.
+Rounded15 RoundExact(double a) {
+    char text[800];
+    const auto result =
+        std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 780);
+    auto digits = static_cast<std::uint64_t>(text[0] - '0');
+    for (int i = 2; i < 16; ++i)
+        digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    const bool up = text[16] >= '5';
+    const char* e = std::find(text, result.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), result.ptr, exponent);
+    return {digits + (up ? 1 : 0), exponent};
+}
+
+void PutDigits(char* out, std::uint64_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+void FormatNonFinite(double value, char* out) {
+    const char* text = std::isnan(value) ? "Nan" : value < 0 ? "-Inf" : "+Inf";
+    const std::size_t length = std::strlen(text);
+    std::memset(out, ' ', DepartureTextLength);
+    std::copy_n(text, length, out + DepartureTextLength - length);
+}
+
+} // namespace
+
+void FormatDepartureTime(double value, char* out) {
+    if (!std::isfinite(value)) {
+        FormatNonFinite(value, out);
+        return;
+    }
+    Rounded15 r{0, 0};
+    const double magnitude = std::fabs(value);
+    if (magnitude != 0 && !RoundFast(magnitude, r))
+        r = RoundExact(magnitude);
+    if (r.Digits == Beyond15) { // 9.99...95 carries into the next power of ten
+        r.Digits = Lowest15;
+        ++r.Exponent;
+    }
+    // The largest doubles (from 1.797693134862315e308 on) would round up to 1.79769313486232E+0308,
+    // which is beyond the range of double and could not be read back: they are written rounded
+    // down instead.
+    if (r.Exponent == LargestExponent && r.Digits > LargestDigits)
+        r.Digits = LargestDigits;
+    out[0] = value < 0 ? '-' : ' ';
+    PutDigits(out + 1, r.Digits / 100'000'000'000'000, 1);
+    out[2] = '.';
+    PutDigits(out + 3, r.Digits % 100'000'000'000'000, 14);
+    out[17] = 'E';
+    out[18] = r.Exponent < 0 ? '-' : '+';
+    PutDigits(out + 19, static_cast<std::uint64_t>(r.Exponent < 0 ? -r.Exponent : r.Exponent), 4);
+}
+
+std::string DepartureTimeText(double value) {
+    char text[DepartureTextLength];
+    FormatDepartureTime(value, text);
+    return std::string(text, DepartureTextLength);
+}

@@ -1,0 +1,55 @@
+// The operating system's failures as the ticket file reports them.
+
+#include "store/FileErrors.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <sys/stat.h>
+
+EInOutError::EInOutError(int code, std::string message)
+    : ErrorCode(code)
+    , Message(std::move(message)) {}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool FolderExists(const std::string& path) {
+    if (path.empty())
+        return false;
+    struct stat info {};
+    return ::stat(FolderOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+EInOutError OsError(int error, const std::string& path) {
+    switch (error) {
+    case ENOENT:
+        return FolderExists(path) ? EInOutError(2, "File not found")
+                                  : EInOutError(3, "Invalid filename");
+    case ENOTDIR:
+        return EInOutError(3, "Invalid filename");
+    case EMFILE:
+    case ENFILE:
+        return EInOutError(4, "Too many open files");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ENXIO: // a socket, or a pipe that no one reads, opened for writing
+        return AccessDenied();
+    default:
+        return EInOutError(error, "I/O error " + std::to_string(error));
+    }
+}
+
+EInOutError AccessDenied() {
+    return EInOutError(5, "File access denied");
+}
+
+EInOutError InvalidNumber() {
+    return EInOutError(106, "Invalid numeric input");
+}

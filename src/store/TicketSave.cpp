@@ -1,0 +1,10 @@
+// Saving the list into its ticket file.
+
+#include "store/DurableSave.h"
+#include "store/TicketUnit.h"
+#include "store/TicketWriter.h"
+
+void TTicket::SaveToFile(TTextFile& file) {
+    SaveFileDurably(file.Path(), [](OpenFile& out) { WriteTickets(out, First); });
+    Modified = false;
+}

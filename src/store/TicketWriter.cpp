@@ -1,0 +1,106 @@
+// Writing the tickets of the list in the form of the ticket file.
+
+#include "store/TicketWriter.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+// Writes through one large buffer so a list of a million tickets takes a few dozen system calls.
+class FileWriter {
+public:
+    explicit FileWriter(OpenFile& file)
+        : File(file)
+        , Buffer(std::make_unique_for_overwrite<char[]>(Capacity)) {}
+
+    // Room for `count` bytes (count <= MaxPiece) at the end of the buffer.
+    char* Room(std::size_t count) {
+        if (Capacity - Used < count)
+            Flush();
+        return Buffer.get() + Used;
+    }
+    void Commit(std::size_t count) { Used += count; }
+
+    void Put(const char* data, std::size_t count) {
+        if (Capacity - Used < count) {
+            Flush();
+            if (count > Capacity) {
+                WriteAll(data, count);
+                return;
+            }
+        }
+        std::memcpy(Buffer.get() + Used, data, count);
+        Used += count;
+    }
+
+    void PutLine(const std::string& text) {
+        Put(text.data(), text.size());
+        PutLineEnd();
+    }
+    void PutLineEnd() {
+        char* out = Room(2);
+        out[0] = '\r';
+        out[1] = '\n';
+        Commit(2);
+    }
+    void PutIntegerLine(std::int32_t value) {
+        char* out = Room(MaxPiece);
+        char* end = std::to_chars(out, out + MaxPiece, value).ptr;
+        *end++ = '\r';
+        *end++ = '\n';
+        Commit(static_cast<std::size_t>(end - out));
+    }
+    void PutDepartureLine(double value) {
+        char* out = Room(MaxPiece);
+        FormatDepartureTime(value, out);
+        out[DepartureTextLength] = '\r';
+        out[DepartureTextLength + 1] = '\n';
+        Commit(DepartureTextLength + 2);
+    }
+
+    void Flush() {
+        WriteAll(Buffer.get(), Used);
+        Used = 0;
+    }
+
+    static constexpr std::size_t MaxPiece = 32;
+
+private:
+    void WriteAll(const char* data, std::size_t count) {
+        while (count > 0) {
+            const ssize_t written = ::write(File.Descriptor(), data, count);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                File.Fail(errno);
+            }
+            data += written;
+            count -= static_cast<std::size_t>(written);
+        }
+    }
+
+    static constexpr std::size_t Capacity = 1 << 20;
+    OpenFile& File;
+    std::unique_ptr<char[]> Buffer;
+    std::size_t Used = 0;
+};
+
+} // namespace
+
+void WriteTickets(OpenFile& out, const TTicket* first) {
+    FileWriter writer(out);
+    for (const TTicket* t = first; t; t = t->Next) {
+        writer.PutIntegerLine(t->Number);
+        writer.PutDepartureLine(t->DepartureTime);
+        writer.PutLine(t->FromPoint);
+        writer.PutLine(t->ToPoint);
+        writer.PutIntegerLine(t->CompanyIndex);
+        writer.PutIntegerLine(t->ClassIndex);
+    }
+    writer.Flush();
+}
