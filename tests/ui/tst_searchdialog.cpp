@@ -522,6 +522,9 @@ void TestSearchCommand::cleanup() {
 
 // Writes the tickets into a file and opens it through the main window, which rebuilds its table.
 void TestSearchCommand::OpenTickets(const QList<TicketValues>& tickets) {
+    // The list changes here behind the window's commands: the table must read no ticket of it
+    // until the Open below rebuilds it.
+    window->StringGrid1->KeepShownTexts();
     TTicket::Clear();
     for (const TicketValues& t : tickets)
         TTicket::Add(new TTicket(t.Departure, CodePage::ToBytes(t.From), CodePage::ToBytes(t.To),
