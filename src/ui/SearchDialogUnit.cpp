@@ -68,10 +68,11 @@ void TSearchDialog::FormCreate() {
     SetUpTicketColumns(*StringGrid1);
 }
 
-QStringView TSearchDialog::SourceCell(int col, int row, std::u16string& buffer) const {
+QStringView TSearchDialog::SourceCell(int col, int row, std::u16string& buffer,
+                                      std::size_t limit) const {
     if (col < 0 || col >= SourceGrid->ColCount())
         throw EListError(col);
-    return SourceGrid->CellText(col, row, buffer);
+    return SourceGrid->CellText(col, row, buffer, limit);
 }
 
 void TSearchDialog::CopyRow(int row) {
@@ -98,11 +99,13 @@ void TSearchDialog::BtnFindClick() {
     const int column = CmbField->ItemIndex();
     const QString value = CodePage::Trimmed(EditValue->text());
     std::u16string buffer;
+    // A text longer than the value cannot equal it: one character more tells it apart.
+    const auto enough = static_cast<std::size_t>(value.size()) + 1;
     for (int row = FirstTicketRow; row <= rowCount - 2; ++row) {
         // The cells hold Windows-1251 texts decoded one to one (each byte a character of its
         // own), so equal strings are equal bytes. Encoding the value instead would turn a
         // character outside the code page into byte 1A and let it match any other such one.
-        if (SourceCell(column, row, buffer) == value)
+        if (SourceCell(column, row, buffer, enough) == value)
             CopyRow(row);
     }
     ShowFound();

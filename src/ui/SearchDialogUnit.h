@@ -36,7 +36,7 @@ public:
     void BtnCloseClick();
 
 private:
-    QStringView SourceCell(int col, int row, std::u16string& buffer) const;
+    QStringView SourceCell(int col, int row, std::u16string& buffer, std::size_t limit) const;
     // The results: the header, the rows taken, one empty row.
     void ShowFound();
     void ConnectHandlers();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -23,12 +25,25 @@ QStringView NumberText(std::int32_t number, std::u16string& buffer) {
 
 QStringView PointText(const std::string& bytes, std::u16string& buffer, std::size_t limit) {
     const CodePageTable& codePage = CodePageTable::Instance();
-    if (bytes.size() <= limit)
-        return codePage.Decode(bytes, buffer);
-    return codePage.Decode(bytes.substr(0, limit), buffer);
+    // A text a little longer than asked for is cheaper made whole than cut first.
+    if (bytes.size() <= limit + 256)
+        return codePage.Decode(bytes, buffer)
+            .left(static_cast<qsizetype>(std::min(limit, bytes.size())));
+    // The first characters of a long text, through a buffer that keeps its room between calls.
+    thread_local std::string start;
+    start.assign(bytes, 0, limit);
+    return codePage.Decode(start, buffer);
 }
 
-QStringView CellOf(const TTicket& ticket, const TicketTexts& texts, int col, std::u16string& buffer,
+QStringView PointText(std::string_view bytes, std::u16string& buffer, std::size_t limit) {
+    thread_local std::string part;
+    part.assign(bytes.substr(0, limit));
+    return CodePageTable::Instance().Decode(part, buffer);
+}
+
+// Cell `col` of a ticket of the list, or of a copy with the same fields.
+template <class Ticket>
+QStringView CellOf(const Ticket& ticket, const TicketTexts& texts, int col, std::u16string& buffer,
                    std::size_t limit) {
     switch (col) {
     case 0:
@@ -48,45 +63,87 @@ QStringView CellOf(const TTicket& ticket, const TicketTexts& texts, int col, std
     }
 }
 
-// A row of a snapshot: a copy of its ticket, in no list, or none for a row that showed none.
-using TicketCopy = std::shared_ptr<const TTicket>;
+// A copied ticket as its cells read it: the two texts are views into the copies' text store.
+struct CopiedFields {
+    std::int32_t Number;
+    std::int32_t CompanyIndex;
+    std::int32_t ClassIndex;
+    double DepartureTime;
+    std::string_view FromPoint;
+    std::string_view ToPoint;
+};
 
-TicketCopy CopyOf(const TTicket& ticket) {
-    return std::make_shared<const TTicket>(ticket.DepartureTime, ticket.FromPoint, ticket.ToPoint,
-                                           ticket.Number, ticket.CompanyIndex, ticket.ClassIndex);
-}
-
-// Copies of the matched tickets, written as the table wrote them when they were found.
+// Copies of the matched tickets, written as the table wrote them when they were found: the
+// numbers of each, and the texts of all in one store, so that many copies cost a few blocks.
 class TicketCopies : public GridCells {
 public:
-    TicketCopies(std::shared_ptr<const TicketTexts> texts, std::vector<TicketCopy> tickets)
-        : texts(std::move(texts))
-        , tickets(std::move(tickets)) {}
+    explicit TicketCopies(std::shared_ptr<const TicketTexts> texts)
+        : texts(std::move(texts)) {}
+
+    void Reserve(std::size_t count, std::size_t pointBytes) {
+        copies.reserve(count);
+        points.reserve(pointBytes);
+    }
+
+    // The next row: a copy of `ticket`, or an empty row for none.
+    template <class Ticket> void Append(const Ticket* ticket) {
+        Copy copy;
+        if (ticket) {
+            copy = {ticket->Number,         ticket->CompanyIndex,
+                    ticket->ClassIndex,     ticket->DepartureTime,
+                    points.size(),          ticket->FromPoint.size(),
+                    ticket->ToPoint.size(), true};
+            points.append(ticket->FromPoint);
+            points.append(ticket->ToPoint);
+        }
+        copies.push_back(copy);
+    }
 
     QStringView Text(int col, int row, std::u16string& buffer, std::size_t limit) const override {
-        const TicketCopy* ticket = At(row);
-        return ticket && *ticket ? CellOf(**ticket, *texts, col, buffer, limit) : QStringView();
+        const std::optional<CopiedFields> ticket = At(row);
+        return ticket ? CellOf(*ticket, *texts, col, buffer, limit) : QStringView();
     }
 
     std::shared_ptr<const GridCells> Snapshot(const std::vector<int>& rows) const override {
-        std::vector<TicketCopy> chosen;
-        chosen.reserve(rows.size());
+        auto chosen = std::make_shared<TicketCopies>(texts);
+        chosen->Reserve(rows.size(), points.size());
         for (int row : rows) {
-            const TicketCopy* ticket = At(row);
-            chosen.push_back(ticket ? *ticket : TicketCopy());
+            const std::optional<CopiedFields> ticket = At(row);
+            chosen->Append(ticket ? &*ticket : nullptr);
         }
-        return std::make_shared<TicketCopies>(texts, std::move(chosen));
+        return chosen;
     }
 
 private:
-    const TicketCopy* At(int row) const {
-        if (row < 1 || static_cast<std::size_t>(row) > tickets.size())
-            return nullptr;
-        return &tickets[static_cast<std::size_t>(row) - 1];
+    struct Copy {
+        std::int32_t Number = 0;
+        std::int32_t CompanyIndex = 0;
+        std::int32_t ClassIndex = 0;
+        double DepartureTime = 0;
+        std::size_t PointsAt = 0;
+        std::size_t FromLength = 0;
+        std::size_t ToLength = 0;
+        bool Shown = false;
+    };
+
+    std::optional<CopiedFields> At(int row) const {
+        if (row < 1 || static_cast<std::size_t>(row) > copies.size())
+            return std::nullopt;
+        const Copy& copy = copies[static_cast<std::size_t>(row) - 1];
+        if (!copy.Shown)
+            return std::nullopt;
+        const std::string_view all(points);
+        return CopiedFields{copy.Number,
+                            copy.CompanyIndex,
+                            copy.ClassIndex,
+                            copy.DepartureTime,
+                            all.substr(copy.PointsAt, copy.FromLength),
+                            all.substr(copy.PointsAt + copy.FromLength, copy.ToLength)};
     }
 
     std::shared_ptr<const TicketTexts> texts;
-    std::vector<TicketCopy> tickets;
+    std::vector<Copy> copies;
+    std::string points;
 };
 
 } // namespace
@@ -111,11 +168,13 @@ QStringView TicketRows::Text(int col, int row, std::u16string& buffer, std::size
 }
 
 std::shared_ptr<const GridCells> TicketRows::Snapshot(const std::vector<int>& rows) const {
-    std::vector<TicketCopy> copies;
-    copies.reserve(rows.size());
-    for (int row : rows) {
-        const TTicket* ticket = At(row);
-        copies.push_back(ticket ? CopyOf(*ticket) : TicketCopy());
-    }
-    return std::make_shared<TicketCopies>(texts, std::move(copies));
+    auto copies = std::make_shared<TicketCopies>(texts);
+    std::size_t points = 0;
+    for (int row : rows)
+        if (const TTicket* ticket = At(row))
+            points += ticket->FromPoint.size() + ticket->ToPoint.size();
+    copies->Reserve(rows.size(), points);
+    for (int row : rows)
+        copies->Append(At(row));
+    return copies;
 }
