@@ -1,11 +1,14 @@
 // Find in the search window over a ticket table of 10 thousand to 1 million rows, with no row
-// and with every row matching, the window shown.
+// and with every row matching, the window shown. The table shows a ticket list as the main
+// window's does.
 //
 //   QT_QPA_PLATFORM=offscreen build/default/bench/ui/search_bench [--benchmark_filter=...]
 
 #include "platform/CompletingComboBox.h"
 #include "platform/StringGrid.h"
+#include "store/TicketUnit.h"
 #include "ui/SearchDialogUnit.h"
+#include "ui/TicketTable.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,18 +18,22 @@
 namespace {
 
 void FillTable(StringGrid& grid, int tickets) {
-    grid.SetColCount(6);
-    grid.BeginUpdate();
+    TTicket::Clear();
+    // Windows-1251 bytes of Москва and Санкт-Петербург.
+    const std::string moscow = "\xcc\xee\xf1\xea\xe2\xe0";
+    const std::string petersburg = "\xd1\xe0\xed\xea\xf2-\xcf\xe5\xf2\xe5\xf0\xe1\xf3\xf0\xe3";
+    for (int row = 1; row <= tickets; ++row)
+        TTicket::Add(new TTicket(42434.37890625, moscow, petersburg, row, 0, 0));
+    auto texts = std::make_shared<TicketTexts>(
+        RegionalSettings{}, std::vector<QString>{QStringLiteral("Япония Эйрлайнз ( JAL )")},
+        std::vector<QString>{QStringLiteral("Эконом")});
+    auto rows = std::make_shared<TicketRows>(texts, std::vector<const TTicket*>());
+    std::int32_t row = 1;
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        rows->Show(row++, *ticket);
+    SetUpTicketColumns(grid);
     grid.SetRowCount(tickets + 2);
-    for (int row = 1; row <= tickets; ++row) {
-        grid.SetCells(0, row, QString::number(row));
-        grid.SetCells(1, row, QStringLiteral("05.03.2016 9:05:37"));
-        grid.SetCells(2, row, QStringLiteral("Москва"));
-        grid.SetCells(3, row, QStringLiteral("Санкт-Петербург"));
-        grid.SetCells(4, row, QStringLiteral("Япония Эйрлайнз ( JAL )"));
-        grid.SetCells(5, row, QStringLiteral("Эконом"));
-    }
-    grid.EndUpdate();
+    grid.SetCellSource(rows);
 }
 
 void Find(benchmark::State& state, const QString& value) {

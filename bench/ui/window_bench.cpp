@@ -2,10 +2,11 @@
 // peak memory is that of one open alone:
 //   window_bench [tickets]          all measurements (default 1000000 tickets)
 // Children (started by the above): --minimal, --minimal-text, --minimal-form-font, --startup,
-// --open FILE.
+// --load FILE (the store alone), --open FILE (open, then Add, Edit, Delete and Find).
 
 #include "app/ProgramIcon.h"
 #include "platform/Application.h"
+#include "platform/CompletingComboBox.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
 #include "store/DateTime.h"
@@ -18,7 +19,9 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -101,6 +104,56 @@ void AcceptFileDialogSoon() {
     timer->start(1);
 }
 
+// The store's own load of the file, as the program's Open does it, with the peak memory.
+int Load(int argc, char** argv, const QString& path) {
+    QCoreApplication app(argc, argv);
+    TTicket::Clear();
+    TTextFile file;
+    file.Assign(QFile::encodeName(path).toStdString());
+    QElapsedTimer clock;
+    clock.start();
+    TTicket::LoadFromFile(file);
+    std::printf("%.1f %lld\n", static_cast<double>(clock.nsecsElapsed()) / 1e6, PeakRssKb());
+    return 0;
+}
+
+double Ms(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// Runs a command that opens the editor, saves it there, and returns the time from the Save
+// click to the repainted table.
+template <class Command>
+double EditorCommand(TWindow& window, const QString& from, Command command) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, from, clock] {
+        if (QApplication::activeModalWidget() != TicketDialog)
+            return;
+        TicketDialog->EditFrom->setText(from);
+        TicketDialog->EditTo->setText(QStringLiteral("Сочи"));
+        timer->stop();
+        timer->deleteLater();
+        clock->start();
+        TicketDialog->BtnSave->click();
+    });
+    timer->start(1);
+    command();
+    window.StringGrid1->viewport()->repaint();
+    return Ms(*clock);
+}
+
+double FindMs(TSearchDialog& search, const QString& value, int& found) {
+    search.EditValue->setText(value);
+    QElapsedTimer clock;
+    clock.start();
+    search.BtnFindClick();
+    search.StringGrid1->viewport()->repaint();
+    const double ms = Ms(clock);
+    found = search.StringGrid1->RowCount() - 2;
+    return ms;
+}
+
 int Open(int argc, char** argv, const QString& path) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TTicket::Clear();
@@ -119,21 +172,49 @@ int Open(int argc, char** argv, const QString& path) {
     window.MenuFileOpenClick();
     window.StringGrid1->viewport()->repaint();
     QCoreApplication::processEvents();
-    const double openMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double openMs = Ms(clock);
     const long long rows = window.StringGrid1->RowCount();
     const long long rssOpen = PeakRssKb();
 
-    // Delete of the first ticket: the list step is immediate, the rest is the rebuild.
-    std::vector<double> rebuilds;
+    // Each command three times, from the editor's Save (or the command) to the repainted table.
+    std::vector<double> adds;
+    std::vector<double> edits;
+    std::vector<double> deletes;
+    for (int i = 0; i < 3; ++i)
+        adds.push_back(EditorCommand(window, QStringLiteral("Омск%1").arg(i),
+                                     [&] { window.MenuEditAddClick(); }));
+    for (int i = 0; i < 3; ++i) {
+        window.SelectedRow = 2 + i;
+        edits.push_back(EditorCommand(window, QStringLiteral("Тверь%1").arg(i),
+                                      [&] { window.MenuEditChangeClick(); }));
+    }
     for (int i = 0; i < 3; ++i) {
         window.SelectedRow = 1;
         clock.restart();
         window.MenuEditDeleteClick();
         window.StringGrid1->viewport()->repaint();
-        rebuilds.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        deletes.push_back(Ms(clock));
     }
-    std::printf("%.1f %lld %lld %lld %lld %.1f %.1f %.1f\n", openMs, rows, rssBefore, rssOpen,
-                PeakRssKb(), rebuilds[0], rebuilds[1], rebuilds[2]);
+
+    // Find over the departure points: a fifth of the tickets leave from Москва, none from Омск1
+    // (the ticket added with it was edited since).
+    TSearchDialog& search = *windows.Search;
+    window.MenuSearchClick();
+    Shown(search);
+    search.CmbField->SetItemIndex(2);
+    int none = 0;
+    int many = 0;
+    std::vector<double> findNone;
+    std::vector<double> findMany;
+    for (int i = 0; i < 3; ++i) {
+        findNone.push_back(FindMs(search, QStringLiteral("Нигде"), none));
+        findMany.push_back(FindMs(search, QStringLiteral("Москва"), many));
+    }
+    std::printf("%.1f %lld %lld %lld %lld", openMs, rows, rssBefore, rssOpen, PeakRssKb());
+    for (const auto* figures : {&adds, &edits, &deletes, &findNone, &findMany})
+        for (double ms : *figures)
+            std::printf(" %.1f", ms);
+    std::printf(" %d %d\n", none, many);
     TTicket::Modified = false;
     return 0;
 }
@@ -214,18 +295,43 @@ int Parent(int argc, char** argv) {
     WriteTickets(path, tickets);
     std::printf("ticket file: %d tickets, %.1f MB\n", tickets,
                 static_cast<double>(QFile(path).size()) / 1e6);
-    const QStringList figures = RunChild({QStringLiteral("--open"), path}).split(u' ');
-    if (figures.size() != 8) {
-        std::printf("open run failed\n");
-        return 1;
+    std::vector<double> loads;
+    std::vector<double> loadPeaks;
+    for (int i = 0; i < 3; ++i) {
+        const QStringList load = RunChild({QStringLiteral("--load"), path}).split(u' ');
+        if (load.size() != 2) {
+            std::printf("load run failed\n");
+            return 1;
+        }
+        loads.push_back(load[0].toDouble());
+        loadPeaks.push_back(load[1].toDouble() / 1024.0);
     }
-    std::printf("open and show: %s ms, %s rows; peak RSS %.1f MB (%.1f MB before the open)\n",
-                qPrintable(figures[0]), qPrintable(figures[1]), figures[3].toDouble() / 1024.0,
-                figures[2].toDouble() / 1024.0);
-    std::printf("rebuild of the table (delete, then rebuild): %s ms, %s ms, %s ms; peak RSS "
-                "after them %.1f MB\n",
-                qPrintable(figures[5]), qPrintable(figures[6]), qPrintable(figures[7]),
-                figures[4].toDouble() / 1024.0);
+    std::printf("store's own load: %.1f ms (%s), peak RSS %.1f MB\n", Median(loads),
+                Range(loads).c_str(), Median(loadPeaks));
+    std::vector<double> opens;
+    QStringList figures;
+    for (int i = 0; i < 3; ++i) {
+        figures = RunChild({QStringLiteral("--open"), path}).split(u' ');
+        if (figures.size() != 22) {
+            std::printf("open run failed\n");
+            return 1;
+        }
+        opens.push_back(figures[0].toDouble());
+        std::printf("open and show: %s ms, %s rows; peak RSS %.1f MB (%.1f MB before the open), "
+                    "%.1f MB at the end\n",
+                    qPrintable(figures[0]), qPrintable(figures[1]), figures[3].toDouble() / 1024.0,
+                    figures[2].toDouble() / 1024.0, figures[4].toDouble() / 1024.0);
+        std::printf("  add %s %s %s, edit %s %s %s, delete %s %s %s ms (save or command to the "
+                    "repainted table)\n",
+                    qPrintable(figures[5]), qPrintable(figures[6]), qPrintable(figures[7]),
+                    qPrintable(figures[8]), qPrintable(figures[9]), qPrintable(figures[10]),
+                    qPrintable(figures[11]), qPrintable(figures[12]), qPrintable(figures[13]));
+        std::printf("  find with %s matches %s %s %s ms, with %s matches %s %s %s ms\n",
+                    qPrintable(figures[20]), qPrintable(figures[14]), qPrintable(figures[15]),
+                    qPrintable(figures[16]), qPrintable(figures[21]), qPrintable(figures[17]),
+                    qPrintable(figures[18]), qPrintable(figures[19]));
+    }
+    std::printf("open over the store's load: %.2f x (medians)\n", Median(opens) / Median(loads));
     return 0;
 }
 
@@ -246,6 +352,8 @@ int main(int argc, char** argv) {
         WriteTickets(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
         return 0;
     }
+    if (mode == "--load" && argc > 2)
+        return Load(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (mode == "--open" && argc > 2)
         return Open(argc, argv, QString::fromLocal8Bit(argv[2]));
     return Parent(argc, argv);

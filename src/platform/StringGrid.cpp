@@ -5,39 +5,92 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
-#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
-#include <stdexcept>
 
 namespace {
 
-// Chunks of 2^20 characters; a span's 32-bit offset addresses 4096 of them per column.
-constexpr int ChunkShift = 20;
-constexpr std::size_t ChunkChars = std::size_t{1} << ChunkShift;
-constexpr std::size_t ChunkMask = ChunkChars - 1;
-constexpr std::size_t MaxOffset = std::numeric_limits<std::uint32_t>::max();
-// Garbage left by overwritten cells is collected once it outweighs half the live texts and this.
-constexpr std::size_t CompactSlack = 4 * ChunkChars;
+constexpr Qt::Alignment TextAlignment = Qt::AlignLeft | Qt::AlignTop;
+// Every cell's text stands this far from the cell's left and top edges.
+constexpr int TextMargin = 2;
 
-// Texts take slots of whole multiples of four characters, so that a rebuild whose texts differ
-// by a character or two from the old ones writes them in place.
-constexpr std::size_t SlotSize(std::size_t length) {
-    return (length + 3) & ~std::size_t{3};
+void DrawCellText(QPainter& painter, const QRect& cell, const QString& text) {
+    painter.drawText(cell.adjusted(TextMargin, TextMargin, -1, -1),
+                     TextAlignment | Qt::TextSingleLine, text);
 }
 
-constexpr Qt::Alignment TextAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+// A fixed cell as the header sections are drawn, with its text placed as in the other cells.
+void PaintFixedCell(QPainter& painter, const QWidget& header, QStyleOptionHeader option,
+                    const QString& text) {
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.state |= QStyle::State_Raised | QStyle::State_Enabled;
+    header.style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, &header);
+    painter.save();
+    painter.setClipRect(option.rect);
+    painter.setPen(option.palette.color(QPalette::ButtonText));
+    DrawCellText(painter, option.rect, text);
+    painter.restore();
+}
 
-// Cell text 2 px from the left and top edges, clipped to the cell, no eliding.
+} // namespace
+
+// The header row or column 0. Only what fits is drawn, and the area beyond the last section has
+// the data cells' background, not more fixed cells.
+class FixedCellsHeader : public QHeaderView {
+public:
+    FixedCellsHeader(Qt::Orientation orientation, StringGrid& grid)
+        : QHeaderView(orientation, &grid)
+        , grid(grid) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        if (!rect.isValid())
+            return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = section;
+        const bool across = orientation() == Qt::Horizontal;
+        const int col = across ? section + StringGrid::FixedCols : 0;
+        const int row = across ? 0 : section + StringGrid::FixedRows;
+        PaintFixedCell(*painter, *this, option, grid.ShownText(col, row, rect.width()));
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        const int end = count() > 0 ? sectionViewportPosition(logicalIndex(count() - 1)) +
+                                          sectionSize(logicalIndex(count() - 1))
+                                    : 0;
+        QRect beyond = viewport()->rect();
+        if (orientation() == Qt::Horizontal)
+            beyond.setLeft(std::max(end, 0));
+        else
+            beyond.setTop(std::max(end, 0));
+        if (beyond.isEmpty())
+            return;
+        QPainter painter(viewport());
+        painter.fillRect(beyond,
+                         grid.viewport()->palette().brush(grid.viewport()->backgroundRole()));
+    }
+
+private:
+    StringGrid& grid;
+};
+
+namespace {
+
+// Cell text 2 px from the left and top edges, clipped to the cell, no eliding; only the
+// characters that can show are made.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CellDelegate(StringGrid& grid)
+        : QStyledItemDelegate(&grid)
+        , grid(grid) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -50,9 +103,9 @@ public:
             painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
         painter->setPen(
             option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(option.rect.adjusted(2, 2, -1, -1),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+        DrawCellText(*painter, option.rect,
+                     grid.ShownText(index.column() + StringGrid::FixedCols,
+                                    index.row() + StringGrid::FixedRows, option.rect.width()));
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
             focus.QStyleOption::operator=(option);
@@ -70,6 +123,72 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return {option.rect.width(), StringGrid::RowHeight};
     }
+
+private:
+    StringGrid& grid;
+};
+
+// Copies of some rows' texts, for a grid whose texts were written into it.
+class StoredRows : public GridCells {
+public:
+    explicit StoredRows(std::vector<std::vector<QString>> rows)
+        : rows(std::move(rows)) {}
+
+    QStringView Text(int col, int row, std::u16string&, std::size_t limit) const override {
+        if (row < 1 || static_cast<std::size_t>(row) > rows.size())
+            return {};
+        const auto& texts = rows[static_cast<std::size_t>(row) - 1];
+        if (col < 0 || static_cast<std::size_t>(col) >= texts.size())
+            return {};
+        return QStringView(texts[static_cast<std::size_t>(col)])
+            .left(static_cast<qsizetype>(std::min<std::size_t>(limit, PTRDIFF_MAX)));
+    }
+
+    std::shared_ptr<const GridCells> Snapshot(const std::vector<int>& chosen) const override {
+        std::vector<std::vector<QString>> copies;
+        copies.reserve(chosen.size());
+        for (int row : chosen) {
+            std::vector<QString> texts;
+            std::u16string unused;
+            for (std::size_t col = 0; row >= 1 && static_cast<std::size_t>(row) <= rows.size() &&
+                                      col < rows[static_cast<std::size_t>(row) - 1].size();
+                 ++col)
+                texts.push_back(rows[static_cast<std::size_t>(row) - 1][col]);
+            copies.push_back(std::move(texts));
+        }
+        return std::make_shared<StoredRows>(std::move(copies));
+    }
+
+private:
+    std::vector<std::vector<QString>> rows;
+};
+
+// Rows first, first + 1, ... of a grid as a snapshot holds them; every other row is empty.
+class KeptRows : public GridCells {
+public:
+    KeptRows(std::shared_ptr<const GridCells> kept, int first, int count)
+        : kept(std::move(kept))
+        , first(first)
+        , count(count) {}
+
+    QStringView Text(int col, int row, std::u16string& buffer, std::size_t limit) const override {
+        if (row < first || row >= first + count)
+            return {};
+        return kept->Text(col, row - first + 1, buffer, limit);
+    }
+
+    std::shared_ptr<const GridCells> Snapshot(const std::vector<int>& rows) const override {
+        std::vector<int> inKept;
+        inKept.reserve(rows.size());
+        for (int row : rows)
+            inKept.push_back(row >= first && row < first + count ? row - first + 1 : 0);
+        return kept->Snapshot(inKept);
+    }
+
+private:
+    std::shared_ptr<const GridCells> kept;
+    int first;
+    int count;
 };
 
 } // namespace
@@ -128,8 +247,10 @@ StringGrid::StringGrid(QWidget* parent)
     : QTableView(parent)
     , model_(std::make_unique<StringGridModel>(*this)) {
     colWidths_.assign(static_cast<std::size_t>(colCount_), DefaultColWidth);
+    setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, *this));
+    setVerticalHeader(new FixedCellsHeader(Qt::Vertical, *this));
     setModel(model_.get());
-    setItemDelegate(new CellDelegate(this));
+    setItemDelegate(new CellDelegate(*this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setWordWrap(false);
@@ -176,100 +297,25 @@ void StringGrid::ConfigureHeaders() {
     ApplyColWidths();
 }
 
-// --- cell store ----------------------------------------------------------------------------
+// --- texts -----------------------------------------------------------------------------------
 
-QStringView StringGrid::Read(const Column& column, int row) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= column.Spans.size())
+QStringView StringGrid::StoredText(int col, int row) const {
+    if (col < 0 || row < 0 || static_cast<std::size_t>(col) >= texts_.size())
         return {};
-    const Span span = column.Spans[static_cast<std::size_t>(row)];
-    if (span.Length == 0)
+    const auto& column = texts_[static_cast<std::size_t>(col)];
+    if (static_cast<std::size_t>(row) >= column.size())
         return {};
-    const auto& chunk = column.Chunks[span.Offset >> ChunkShift];
-    return QStringView(chunk.data() + (span.Offset & ChunkMask), span.Length);
+    return column[static_cast<std::size_t>(row)];
 }
 
-void StringGrid::Append(Column& column, Span& span, QStringView text) {
-    const auto length = static_cast<std::size_t>(text.size());
-    const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
-    const std::size_t slot = SlotSize(length);
-    const std::size_t chunkEnd = column.Chunks.size() * ChunkChars;
-    if (length > ChunkChars) {
-        // A text longer than a chunk gets chunk slots of its own, one vector holding it all.
-        const std::size_t slots = (length + ChunkChars - 1) / ChunkChars;
-        if (chunkEnd + slots * ChunkChars > MaxOffset)
-            throw std::length_error("Out of memory");
-        column.Chunks.emplace_back(chars, chars + length);
-        column.Chunks.back().resize(slot);
-        column.Chunks.resize(column.Chunks.size() + slots - 1);
-        span = {static_cast<std::uint32_t>(chunkEnd), static_cast<std::uint32_t>(length)};
-        column.Used = column.Chunks.size() * ChunkChars;
-        return;
-    }
-    if (column.Chunks.empty() || column.Used + slot > chunkEnd) {
-        if (chunkEnd + ChunkChars > MaxOffset)
-            throw std::length_error("Out of memory");
-        column.Chunks.emplace_back();
-        column.Used = chunkEnd;
-    }
-    auto& chunk = column.Chunks.back();
-    if (chunk.size() + slot > chunk.capacity())
-        chunk.reserve(std::min(
-            ChunkChars, std::max({chunk.capacity() * 2, chunk.size() + slot, std::size_t{256}})));
-    span = {static_cast<std::uint32_t>(column.Used), static_cast<std::uint32_t>(length)};
-    chunk.insert(chunk.end(), chars, chars + length);
-    chunk.resize(chunk.size() + slot - length);
-    column.Used += slot;
-}
-
-void StringGrid::Store(Column& column, int row, QStringView text) {
-    const auto index = static_cast<std::size_t>(row);
-    if (index >= column.Spans.size()) {
-        if (text.isEmpty())
-            return;
-        column.Spans.resize(std::max(index + 1, column.Spans.size() + column.Spans.size() / 2));
-    }
-    Span& span = column.Spans[index];
-    const auto length = static_cast<std::uint32_t>(text.size());
-    if (length <= SlotSize(span.Length)) {
-        // Fits where the old text was: a rebuild with texts no longer than before costs nothing.
-        if (length > 0) {
-            auto& chunk = column.Chunks[span.Offset >> ChunkShift];
-            std::memmove(chunk.data() + (span.Offset & ChunkMask), text.utf16(),
-                         length * sizeof(char16_t));
-        }
-        column.Live = column.Live - SlotSize(span.Length) + SlotSize(length);
-        span.Length = length;
-        return;
-    }
-    QString copy;
-    if (!column.Chunks.empty()) {
-        // The text may be a view into the chunk that the append could move.
-        const auto& last = column.Chunks.back();
-        const auto* chars = reinterpret_cast<const char16_t*>(text.utf16());
-        if (chars >= last.data() && chars < last.data() + last.capacity()) {
-            copy = text.toString();
-            text = copy;
-        }
-    }
-    column.Live -= SlotSize(span.Length);
-    Append(column, span, text);
-    column.Live += SlotSize(length);
-    if (column.Used - column.Live > column.Live / 2 + CompactSlack)
-        Compact(column);
-}
-
-void StringGrid::Compact(Column& column) {
-    Column fresh;
-    fresh.Spans = std::move(column.Spans);
-    for (Span& span : fresh.Spans) {
-        if (span.Length == 0)
-            continue;
-        const auto& chunk = column.Chunks[span.Offset >> ChunkShift];
-        const QStringView text(chunk.data() + (span.Offset & ChunkMask), span.Length);
-        Append(fresh, span, text);
-        fresh.Live += SlotSize(span.Length);
-    }
-    column = std::move(fresh);
+QStringView StringGrid::CellText(int col, int row, std::u16string& buffer,
+                                 std::size_t limit) const {
+    if (col < 0 || row < 0)
+        return {};
+    if (source_ && row >= FixedRows)
+        return source_->Text(col, row, buffer, limit);
+    return StoredText(col, row).left(
+        static_cast<qsizetype>(std::min<std::size_t>(limit, PTRDIFF_MAX)));
 }
 
 QString StringGrid::Cells(int col, int row) const {
@@ -277,21 +323,33 @@ QString StringGrid::Cells(int col, int row) const {
 }
 
 QStringView StringGrid::CellView(int col, int row) const {
-    if (col < 0 || static_cast<std::size_t>(col) >= columns_.size())
-        return {};
-    return Read(columns_[static_cast<std::size_t>(col)], row);
+    return CellText(col, row, readBuffer_);
+}
+
+QString StringGrid::ShownText(int col, int row, int width) const {
+    // No character is narrower than a pixel, and a few more cover the one cut at the edge.
+    const auto fits = static_cast<std::size_t>(std::max(width, 0)) + 4;
+    std::u16string buffer;
+    return CellText(col, row, buffer, fits).toString();
 }
 
 void StringGrid::SetCells(int col, int row, QStringView text) {
     if (col < 0 || row < 0)
         return;
-    if (static_cast<std::size_t>(col) >= columns_.size()) {
+    if (static_cast<std::size_t>(col) >= texts_.size()) {
         if (text.isEmpty())
             return;
-        columns_.resize(static_cast<std::size_t>(col) + 1);
+        texts_.resize(static_cast<std::size_t>(col) + 1);
     }
-    Store(columns_[static_cast<std::size_t>(col)], row, text);
-    if (updateDepth_ > 0 || col >= colCount_ || row >= rowCount_)
+    auto& column = texts_[static_cast<std::size_t>(col)];
+    if (static_cast<std::size_t>(row) >= column.size()) {
+        if (text.isEmpty())
+            return;
+        column.resize(std::max(static_cast<std::size_t>(row) + 1, column.size() * 3 / 2));
+    }
+    // The text may be a view into this column, which the resize above has moved but not freed.
+    column[static_cast<std::size_t>(row)] = text.toString();
+    if (updateDepth_ > 0 || col >= colCount_ || row >= rowCount_ || (source_ && row >= FixedRows))
         return;
     if (row < FixedRows && col < FixedCols) {
         if (corner_)
@@ -304,6 +362,38 @@ void StringGrid::SetCells(int col, int row, QStringView text) {
         const QModelIndex index = IndexOf(col, row);
         Q_EMIT model_->dataChanged(index, index, {Qt::DisplayRole});
     }
+}
+
+void StringGrid::SetCellSource(std::shared_ptr<const GridCells> source) {
+    StringGridUpdate update(*this);
+    source_ = std::move(source);
+}
+
+std::shared_ptr<const GridCells> StringGrid::Snapshot(const std::vector<int>& rows) const {
+    if (source_)
+        return source_->Snapshot(rows);
+    std::vector<std::vector<QString>> copies;
+    copies.reserve(rows.size());
+    for (int row : rows) {
+        std::vector<QString> texts;
+        texts.reserve(static_cast<std::size_t>(colCount_));
+        for (int col = 0; col < colCount_; ++col)
+            texts.push_back(StoredText(col, row).toString());
+        copies.push_back(std::move(texts));
+    }
+    return std::make_shared<StoredRows>(std::move(copies));
+}
+
+void StringGrid::KeepShownTexts() {
+    if (!source_)
+        return;
+    const int first = DataRowAt(0, true);
+    const int last = DataRowAt(viewport()->height() - 1, true);
+    std::vector<int> shown;
+    for (int row = first; row <= last; ++row)
+        shown.push_back(row);
+    source_ =
+        std::make_shared<KeptRows>(source_->Snapshot(shown), first, static_cast<int>(shown.size()));
 }
 
 // --- rows, columns and widths ----------------------------------------------------------------
@@ -644,11 +734,7 @@ void StringGrid::PaintCorner(QWidget* corner) {
     QStyleOptionHeader option;
     option.initFrom(horizontalHeader());
     option.rect = corner->rect();
-    option.text = Cells(0, 0);
-    option.textAlignment = TextAlignment;
-    option.position = QStyleOptionHeader::OnlyOneSection;
     option.orientation = Qt::Horizontal;
-    option.state |= QStyle::State_Raised | QStyle::State_Enabled;
-    QStylePainter painter(corner);
-    painter.drawControl(QStyle::CE_Header, option);
+    QPainter painter(corner);
+    PaintFixedCell(painter, *horizontalHeader(), option, ShownText(0, 0, option.rect.width()));
 }

@@ -4,20 +4,39 @@
 #include <QStringView>
 #include <QTableView>
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class StringGridModel;
+class FixedCellsHeader;
+
+// The texts of a grid's rows below the header row, made when they are read rather than held as
+// copies: a view over the program's own data. Row 1 is the first row under the header.
+class GridCells {
+public:
+    virtual ~GridCells() = default;
+
+    // The text of cell (col, row), at most its first `limit` characters when only those are
+    // needed (painting asks for what fits). A text that has to be made is written into `buffer`;
+    // the view stays valid until `buffer` or the data change.
+    virtual QStringView Text(int col, int row, std::u16string& buffer, std::size_t limit) const = 0;
+
+    // The given rows, in that order, as rows 1, 2, ... of cells that later changes of the data
+    // do not alter.
+    virtual std::shared_ptr<const GridCells> Snapshot(const std::vector<int>& rows) const = 0;
+};
 
 // A grid of text cells addressed by column and row, with one fixed header row (row 0) and one
 // fixed column (column 0) that never scroll and never become current.
 //
-// The cells live in a store of their own, independent of the row count: texts of rows that fall
-// away when the row count shrinks stay stored and show again when it grows. Row 0 is drawn by the
-// horizontal header and column 0 by the vertical header, so the model behind the view only holds
-// the scrolling cells and a million rows stay cheap.
+// A cell's text comes from the grid's cell source when one is set and the row is below the header;
+// otherwise from the texts written into the grid, which are kept independent of the row count
+// (texts of rows that fall away stay stored and show again when the row count grows). Row 0 is
+// drawn by the horizontal header and column 0 by the vertical header; only what fits in a cell is
+// drawn, so a text of any length paints as fast as a short one.
 //
 // In row mode (the default) whole rows are highlighted, there is one current row, and every move of
 // it by the user (a click on a scrolling cell, a cursor key) first asks OnSelectCell. Shift with a
@@ -37,11 +56,22 @@ public:
     explicit StringGrid(QWidget* parent = nullptr);
     ~StringGrid() override;
 
-    // Texts. Cells outside the stored range read as empty; writing one beyond the row count stores
-    // it for later. The view into the store stays valid until the next write.
+    // Texts. Cells outside the grid read as empty; writing one beyond the row count stores it for
+    // later. CellView's view stays valid until the next read or write of the grid.
     QString Cells(int col, int row) const;
     QStringView CellView(int col, int row) const;
+    QStringView CellText(int col, int row, std::u16string& buffer,
+                         std::size_t limit = std::string::npos) const;
     void SetCells(int col, int row, QStringView text);
+
+    // Where the rows below the header get their texts; none shows the written texts.
+    void SetCellSource(std::shared_ptr<const GridCells> source);
+    const std::shared_ptr<const GridCells>& CellSource() const { return source_; }
+    // The texts of the given rows, as rows 1, 2, ... that later changes do not alter.
+    std::shared_ptr<const GridCells> Snapshot(const std::vector<int>& rows) const;
+    // Before the cell source's data change under it: the rows in view keep their texts and the
+    // others read as empty until the next SetCellSource.
+    void KeepShownTexts();
 
     // The row count never drops below the header row plus one row. The current row follows a
     // shrinking count.
@@ -67,13 +97,16 @@ public:
     int HighlightFirst() const;
     int HighlightLast() const;
 
-    // Writes between BeginUpdate and the matching EndUpdate reach the view as one reset at the end,
-    // which keeps column widths and the current row (clamped to the new row count).
+    // Changes between BeginUpdate and the matching EndUpdate reach the view as one reset at the
+    // end, which keeps column widths and the current row (clamped to the new row count).
     void BeginUpdate();
     void EndUpdate();
 
     // Asked before the user makes a cell current; setting canSelect to false refuses the move.
     std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
+
+    // The first characters of a cell's text, as many as a cell `width` pixels wide can show.
+    QString ShownText(int col, int row, int width) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -86,24 +119,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Span {
-        std::uint32_t Offset = 0;
-        std::uint32_t Length = 0;
-    };
-    // One column's texts: UTF-16 in large chunks, addressed by a span per stored row, so a million
-    // rows cost a few allocations instead of millions.
-    struct Column {
-        std::vector<std::vector<char16_t>> Chunks;
-        std::vector<Span> Spans;
-        std::size_t Used = 0; // characters held by the chunks, garbage included
-        std::size_t Live = 0; // characters in the slots that cells still use
-    };
-
-    void Store(Column& column, int row, QStringView text);
-    void Append(Column& column, Span& span, QStringView text);
-    void Compact(Column& column);
-    QStringView Read(const Column& column, int row) const;
-
+    QStringView StoredText(int col, int row) const;
     void ConfigureHeaders();
     void ApplyColWidths();
     void RememberDraggedWidth(int section, int oldSize, int newSize);
@@ -123,7 +139,10 @@ private:
     friend class StringGridModel;
     std::unique_ptr<StringGridModel> model_;
     QWidget* corner_ = nullptr; // the view's corner button, which shows cell (0, 0)
-    std::vector<Column> columns_;
+    // Written texts by column, then row.
+    std::vector<std::vector<QString>> texts_;
+    std::shared_ptr<const GridCells> source_;
+    mutable std::u16string readBuffer_;
     std::vector<int> colWidths_;
     int rowCount_ = FixedRows + 1;
     int colCount_ = 5;
@@ -138,7 +157,7 @@ private:
     SelectionKind selection_ = SelectionKind::Rows;
 };
 
-// Keeps a grid's writes one update, also when the writing fails half-way.
+// Keeps a grid's changes one update, also when the change fails half-way.
 class StringGridUpdate {
 public:
     explicit StringGridUpdate(StringGrid& grid)

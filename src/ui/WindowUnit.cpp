@@ -1,8 +1,5 @@
 #include "ui/WindowUnit.h"
 
-#include "ui_WindowUnit.h"
-
-#include "platform/CodePageTable.h"
 #include "platform/CompletingComboBox.h"
 #include "platform/DialogFrame.h"
 #include "platform/FormFont.h"
@@ -13,6 +10,7 @@
 #include "platform/StringGrid.h"
 #include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
+#include "ui/TicketTable.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -27,75 +25,21 @@ TWindow* Window = nullptr;
 
 namespace {
 
-constexpr int ColumnCount = 6;
-const std::array<QString, ColumnCount> HeaderTexts{"Рейс", "Дата",         "Откуда",
-                                                   "Куда", "Авиакомпания", "Класс"};
-
 // Frame included; the table keeps its margins to the client area whatever the frame takes.
 const QRect OuterGeometry(158, 204, 1085, 480);
-
-// Decimal digits of a number, with a minus sign when negative; returns the length.
-int NumberText(std::int32_t number, char16_t (&out)[12]) {
-    char16_t reversed[12];
-    int length = 0;
-    auto magnitude = static_cast<std::uint32_t>(number);
-    if (number < 0)
-        magnitude = 0u - magnitude;
-    do {
-        reversed[length++] = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude > 0);
-    int at = 0;
-    if (number < 0)
-        out[at++] = u'-';
-    while (length > 0)
-        out[at++] = reversed[--length];
-    return at;
-}
-
-QStringView NameAt(const std::vector<QString>& names, std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= names.size())
-        return {};
-    return names[static_cast<std::size_t>(index)];
-}
 
 } // namespace
 
 TWindow::TWindow(QWidget* parent)
-    : QMainWindow(parent)
-    , ui(std::make_unique<Ui::Window>()) {
+    : QMainWindow(parent) {
     // The tool bar pictures live in the ui library; a static library's resources need a call.
     Q_INIT_RESOURCE(icons);
     setFont(FormFont());
-    ui->setupUi(this);
-    MainMenu1 = ui->MainMenu1;
-    MenuFile = ui->MenuFile;
-    MenuFileNew = ui->MenuFileNew;
-    MenuFileOpen = ui->MenuFileOpen;
-    MenuFileSave = ui->MenuFileSave;
-    MenuFileSaveAs = ui->MenuFileSaveAs;
-    N1 = ui->N1;
-    MenuFileExit = ui->MenuFileExit;
-    MenuEdit = ui->MenuEdit;
-    MenuEditAdd = ui->MenuEditAdd;
-    MenuEditChange = ui->MenuEditChange;
-    MenuEditDelete = ui->MenuEditDelete;
-    MenuSearch = ui->MenuSearch;
-    ControlBar1 = ui->ControlBar1;
-    btnNew = ui->btnNew;
-    btnOpen = ui->btnOpen;
-    btnSave = ui->btnSave;
-    btnSaveAs = ui->btnSaveAs;
-    BtnAdd = ui->BtnAdd;
-    btnEdit = ui->btnEdit;
-    btnDelete = ui->btnDelete;
-    btnFind = ui->btnFind;
-    StringGrid1 = ui->StringGrid1;
+    setupUi(this);
 
     // The grid is drawn after the tool bar, as it was created after it.
     StringGrid1->raise();
     SetOuterGeometry(this, OuterGeometry);
-    StringGrid1->SetColCount(ColumnCount);
     StringGrid1->SetRowCount(2);
 
     Regional = SystemRegionalSettings();
@@ -151,55 +95,45 @@ void TWindow::ConnectCommands() {
 // --- the ticket table ------------------------------------------------------------------------
 
 void TWindow::FormCreate() {
-    StringGrid1->SetColWidth(0, 50);
-    for (int col = 1; col < ColumnCount; ++col)
-        StringGrid1->SetColWidth(col, 200);
-    for (int col = 0; col < ColumnCount; ++col)
-        StringGrid1->SetCells(col, 0, HeaderTexts[static_cast<std::size_t>(col)]);
+    SetUpTicketColumns(*StringGrid1);
     SelectedRow = 0;
 }
 
-void TWindow::ReadListNames() {
-    companyNames.clear();
-    classNames.clear();
-    if (!TicketDialog)
-        return;
-    for (int i = 0; i < TicketDialog->CmbCompany->count(); ++i)
-        companyNames.push_back(TicketDialog->CompanyName(i));
-    for (int i = 0; i < TicketDialog->CmbClass->count(); ++i)
-        classNames.push_back(TicketDialog->ClassName(i));
+std::shared_ptr<const TicketTexts> TWindow::TableTexts() const {
+    std::vector<QString> companies;
+    std::vector<QString> classes;
+    if (TicketDialog) {
+        for (int i = 0; i < TicketDialog->CmbCompany->count(); ++i)
+            companies.push_back(TicketDialog->CompanyName(i));
+        for (int i = 0; i < TicketDialog->CmbClass->count(); ++i)
+            classes.push_back(TicketDialog->ClassName(i));
+    }
+    return std::make_shared<TicketTexts>(Regional, std::move(companies), std::move(classes));
 }
 
 void TWindow::FillRow(std::int32_t row, const TTicket& ticket) {
-    char16_t number[12];
-    const int length = NumberText(ticket.Number, number);
-    StringGrid1->SetCells(0, row, QStringView(number, length));
-    if (!dateTimeFormat)
-        dateTimeFormat.emplace(Regional);
-    StringGrid1->SetCells(1, row, dateTimeFormat->Format(ticket.DepartureTime, decoded));
-    const CodePageTable& codePage = CodePageTable::Instance();
-    StringGrid1->SetCells(2, row, codePage.Decode(ticket.FromPoint, decoded));
-    StringGrid1->SetCells(3, row, codePage.Decode(ticket.ToPoint, decoded));
-    StringGrid1->SetCells(4, row, NameAt(companyNames, ticket.CompanyIndex));
-    StringGrid1->SetCells(5, row, NameAt(classNames, ticket.ClassIndex));
+    shownRows->Show(row, ticket);
 }
 
 void TWindow::RefreshGrid() {
     {
         StringGridUpdate update(*StringGrid1);
-        ReadListNames();
-        dateTimeFormat.emplace(Regional);
-        StringGrid1->SetRowCount(2);
-        for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next) {
-            FillRow(StringGrid1->RowCount() - 1, *ticket);
-            StringGrid1->SetRowCount(StringGrid1->RowCount() + 1);
-        }
-        const int last = StringGrid1->RowCount() - 1;
-        for (int col = 0; col < ColumnCount; ++col)
-            StringGrid1->SetCells(col, last, {});
+        // The view reads nothing during the update, so the old index can give up its memory.
+        shownRows = std::make_shared<TicketRows>(
+            TableTexts(), shownRows ? shownRows->Release() : std::vector<const TTicket*>());
+        std::int32_t row = 1;
+        for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+            FillRow(row++, *ticket);
+        // The last row shows no ticket: it lies beyond the index.
+        StringGrid1->SetRowCount(row + 1);
+        StringGrid1->SetCellSource(shownRows);
     }
     StringGrid1->SetRow(StringGrid1->RowCount() - 1);
     SelectedRow = 0;
+}
+
+void TWindow::ListChanging() {
+    StringGrid1->KeepShownTexts();
 }
 
 void TWindow::StringGrid1SelectCell(int /*col*/, int row, bool& /*canSelect*/) {
@@ -210,7 +144,12 @@ void TWindow::StringGrid1SelectCell(int /*col*/, int row, bool& /*canSelect*/) {
 
 void TWindow::BindFile(const QString& path) {
     TicketFile.Assign(QFile::encodeName(path).toStdString());
-    setWindowTitle(NoFileCaption + QStringLiteral(" - ") + path);
+    SetBoundFile(path);
+}
+
+void TWindow::SetBoundFile(const QString& path) {
+    boundFile = path;
+    setWindowTitle(path.isEmpty() ? NoFileCaption : NoFileCaption + QStringLiteral(" - ") + path);
 }
 
 bool TWindow::QuerySave() {
@@ -235,7 +174,8 @@ bool TWindow::QuerySave() {
 void TWindow::MenuFileNewClick() {
     if (!QuerySave())
         return;
-    setWindowTitle(NoFileCaption);
+    SetBoundFile({});
+    ListChanging();
     TTicket::Clear();
     RefreshGrid();
 }
@@ -250,12 +190,13 @@ void TWindow::MenuFileOpenClick() {
 
 void TWindow::OpenFile(const QString& path) {
     BindFile(path);
+    ListChanging();
     TTicket::Clear();
     try {
         TTicket::LoadFromFile(TicketFile);
     } catch (...) {
         // The list holds part of the file at most: a later Save must not write it over the file.
-        setWindowTitle(NoFileCaption);
+        SetBoundFile({});
         RefreshGrid();
         throw;
     }
@@ -263,7 +204,7 @@ void TWindow::OpenFile(const QString& path) {
 }
 
 bool TWindow::Save() {
-    if (windowTitle() == NoFileCaption)
+    if (boundFile.isEmpty())
         return SaveAs();
     TTicket::SaveToFile(TicketFile);
     return true;
@@ -353,6 +294,7 @@ void TWindow::MenuEditChangeClick() {
 void TWindow::MenuEditDeleteClick() {
     if (SelectedRow <= 0)
         return;
+    ListChanging();
     TTicket::DeleteAt(SelectedRow);
     RefreshGrid();
 }

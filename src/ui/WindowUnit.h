@@ -3,63 +3,31 @@
 #include "platform/FileDialog.h"
 #include "platform/RegionalSettings.h"
 #include "store/TicketUnit.h"
+#include "ui_WindowUnit.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 class MenuShortcutFilter;
-class QAction;
-class QFrame;
-class QMenu;
-class QMenuBar;
 class QSessionManager;
-class QToolButton;
-class StringGrid;
-
-namespace Ui {
-class Window;
-}
+class TicketRows;
+struct TicketTexts;
 
 // The main window: the ticket table, the menu, the tool bar, the file commands, the editing
-// commands and the question before unsaved changes are dropped. Its caption tells whether the
-// list is bound to a file: "Тарвело" alone (Save asks for a name) or followed by the file's path.
-class TWindow : public QMainWindow {
+// commands and the question before unsaved changes are dropped. The window is bound to a file or
+// to none, and its caption says which: "Тарвело" alone (Save asks for a name) or followed by the
+// file's path. Its controls are those of its form (WindowUnit.ui).
+class TWindow : public QMainWindow, public Ui::Window {
     Q_OBJECT
 public:
     explicit TWindow(QWidget* parent = nullptr);
     ~TWindow() override;
 
-    QMenuBar* MainMenu1;
-    QMenu* MenuFile;
-    QAction* MenuFileNew;
-    QAction* MenuFileOpen;
-    QAction* MenuFileSave;
-    QAction* MenuFileSaveAs;
-    QAction* N1;
-    QAction* MenuFileExit;
-    QMenu* MenuEdit;
-    QAction* MenuEditAdd;
-    QAction* MenuEditChange;
-    QAction* MenuEditDelete;
-    QAction* MenuSearch;
     FileDialog SaveDialog1{FileDialog::Kind::Save, QStringLiteral("SaveDialog1")};
     FileDialog OpenDialog1{FileDialog::Kind::Open, QStringLiteral("OpenDialog1")};
-    QFrame* ControlBar1;
-    QToolButton* btnNew;
-    QToolButton* btnOpen;
-    QToolButton* btnSave;
-    QToolButton* btnSaveAs;
-    QToolButton* BtnAdd;
-    QToolButton* btnEdit;
-    QToolButton* btnDelete;
-    QToolButton* btnFind;
-    StringGrid* StringGrid1;
     TTextFile TicketFile;
     // List position of the selected ticket; 0 when none is selected.
     std::int32_t SelectedRow = 0;
@@ -104,22 +72,24 @@ private:
     void ConnectCommands();
     void FillRow(std::int32_t row, const TTicket& ticket);
     void RefreshGrid();
+    // The date-time form and the names that the table's texts take at a rebuild.
+    std::shared_ptr<const TicketTexts> TableTexts() const;
+    // Before a change of the list that frees tickets: the table keeps the texts it shows, and reads
+    // no ticket, until the rebuild that follows.
+    void ListChanging();
     bool QuerySave();
     // False when the user cancelled the save dialog.
     bool Save();
     bool SaveAs();
     void BindFile(const QString& path);
-    void ReadListNames();
+    // The file that Save writes, or none (empty); the caption follows it.
+    void SetBoundFile(const QString& path);
     void CommitDataRequest(QSessionManager& manager);
 
-    std::unique_ptr<Ui::Window> ui;
     MenuShortcutFilter* shortcutFilter;
-    // What a rebuild under way reads once: the company and cabin class names and the date-time
-    // form; buffers for the texts of one cell.
-    std::vector<QString> companyNames;
-    std::vector<QString> classNames;
-    std::optional<DateTimeFormatter> dateTimeFormat;
-    std::u16string decoded;
+    QString boundFile;
+    // The index of the last rebuild, which the table shows.
+    std::shared_ptr<TicketRows> shownRows;
 };
 
 // The main window of the program, created first at start-up.

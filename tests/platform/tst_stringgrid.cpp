@@ -47,6 +47,45 @@ public:
     bool refuse = false;
 };
 
+// Texts of column 2 only, made on demand; notes what it is asked and whether it was read after
+// its data went away.
+class ColumnCells : public GridCells {
+public:
+    explicit ColumnCells(QStringList texts)
+        : texts(std::move(texts)) {}
+
+    QStringView Text(int col, int row, std::u16string& buffer, std::size_t limit) const override {
+        ++reads;
+        readAfterGone = readAfterGone || gone;
+        largestLimit = std::max(largestLimit, limit);
+        if (col != 2 || row < 1 || row > texts.size())
+            return {};
+        buffer = texts[row - 1]
+                     .left(static_cast<qsizetype>(std::min<std::size_t>(limit, 1 << 30)))
+                     .toStdU16String();
+        return buffer;
+    }
+    std::shared_ptr<const GridCells> Snapshot(const std::vector<int>& rows) const override {
+        QStringList copies;
+        for (int row : rows)
+            copies << (row >= 1 && row <= texts.size() ? texts[row - 1] : QString());
+        return std::make_shared<ColumnCells>(copies);
+    }
+
+    QStringList texts;
+    bool gone = false;
+    mutable int reads = 0;
+    mutable bool readAfterGone = false;
+    mutable std::size_t largestLimit = 0;
+};
+
+QStringList Numbered(int count) {
+    QStringList texts;
+    for (int i = 1; i <= count; ++i)
+        texts << QStringLiteral("t%1").arg(i);
+    return texts;
+}
+
 class StringGridTest : public QObject {
     Q_OBJECT
 
@@ -66,6 +105,12 @@ private Q_SLOTS:
     void draggedWidthSurvivesARebuild();
     void fixedColumnStaysWhenScrollingSideways();
     void blockModeSelectsARectangle();
+    void cellSourceGivesTheRowsBelowTheHeader();
+    void paintingAsksOnlyForWhatFits();
+    void keptTextsReadTheSourceNoMore();
+    void snapshotOfWrittenTextsStaysAsItWas();
+    void areaBeyondTheCellsHasTheCellsBackground_data();
+    void areaBeyondTheCellsHasTheCellsBackground();
 };
 
 void StringGridTest::rowsCutOffKeepTheirTexts() {
@@ -340,6 +385,88 @@ void StringGridTest::blockModeSelectsARectangle() {
     QCOMPARE(f.grid.selectionModel()->selectedIndexes().size(), 6);
     QCOMPARE(f.grid.Row(), 3);
     QCOMPARE(f.grid.Col(), 4);
+}
+
+void StringGridTest::cellSourceGivesTheRowsBelowTheHeader() {
+    GridFixture f(5);
+    auto cells = std::make_shared<ColumnCells>(Numbered(3));
+    f.grid.SetCellSource(cells);
+    QCOMPARE(f.grid.Cells(2, 0), QStringLiteral("H2"));
+    QCOMPARE(f.grid.Cells(2, 1), QStringLiteral("t1"));
+    QCOMPARE(f.Shown(2, 3), QStringLiteral("t3"));
+    // The written texts of those rows no longer show; the source's rows end at its data.
+    QCOMPARE(f.grid.Cells(3, 1), QString());
+    QCOMPARE(f.grid.Cells(2, 4), QString());
+    QCOMPARE(f.grid.model()->headerData(0, Qt::Vertical).toString(), QString());
+    f.grid.SetCellSource(nullptr);
+    QCOMPARE(f.grid.Cells(3, 1), QStringLiteral("r1c3"));
+}
+
+void StringGridTest::paintingAsksOnlyForWhatFits() {
+    GridFixture f(4);
+    const QString huge(10'000'000, u'ж');
+    auto cells = std::make_shared<ColumnCells>(QStringList{huge, QStringLiteral("short")});
+    f.grid.SetCellSource(cells);
+    f.grid.viewport()->repaint();
+    QVERIFY(cells->reads > 0);
+    QVERIFY(cells->largestLimit < 1000);
+    QVERIFY(f.grid.ShownText(2, 1, 100).size() < 1000);
+    QCOMPARE(f.grid.Cells(2, 1), huge);
+}
+
+void StringGridTest::keptTextsReadTheSourceNoMore() {
+    GridFixture f(100, {700, 24 * 10 + 12});
+    auto cells = std::make_shared<ColumnCells>(Numbered(98));
+    f.grid.SetCellSource(cells);
+    f.grid.SetRow(50);
+    const int top = f.grid.rowAt(0) + 1;
+    f.grid.KeepShownTexts();
+    cells->gone = true;
+    cells->texts.clear();
+    f.grid.viewport()->repaint();
+    QCOMPARE(f.grid.Cells(2, top), QStringLiteral("t%1").arg(top));
+    QCOMPARE(f.grid.Cells(2, 50), QStringLiteral("t50"));
+    QCOMPARE(f.grid.Cells(2, 1), QString());
+    const auto snapshot = f.grid.Snapshot({50, 1});
+    std::u16string buffer;
+    QCOMPARE(snapshot->Text(2, 1, buffer, 100), QStringLiteral("t50"));
+    QCOMPARE(snapshot->Text(2, 2, buffer, 100), QString());
+    QVERIFY(!cells->readAfterGone);
+    // A new source ends the kept texts.
+    f.grid.SetCellSource(std::make_shared<ColumnCells>(Numbered(2)));
+    QCOMPARE(f.grid.Cells(2, 50), QString());
+}
+
+void StringGridTest::snapshotOfWrittenTextsStaysAsItWas() {
+    GridFixture f(5);
+    const auto snapshot = f.grid.Snapshot({3, 1});
+    f.grid.SetCells(4, 3, QStringLiteral("changed"));
+    std::u16string buffer;
+    QCOMPARE(snapshot->Text(4, 1, buffer, 100), QStringLiteral("r3c4"));
+    QCOMPARE(snapshot->Text(0, 2, buffer, 100), QStringLiteral("r1c0"));
+    QCOMPARE(snapshot->Text(4, 3, buffer, 100), QString());
+    QCOMPARE(snapshot->Snapshot({2})->Text(5, 1, buffer, 100), QStringLiteral("r1c5"));
+}
+
+void StringGridTest::areaBeyondTheCellsHasTheCellsBackground_data() {
+    QTest::addColumn<Qt::Orientation>("header");
+    QTest::newRow("below the last row, column 0") << Qt::Vertical;
+    QTest::newRow("right of the last column, header row") << Qt::Horizontal;
+}
+
+void StringGridTest::areaBeyondTheCellsHasTheCellsBackground() {
+    QFETCH(Qt::Orientation, header);
+    GridFixture f(3, {900, 300}); // six columns of 550 px, two rows of 24 px
+    QHeaderView* fixed =
+        header == Qt::Vertical ? f.grid.verticalHeader() : f.grid.horizontalHeader();
+    const QImage image = fixed->viewport()->grab().toImage();
+    const QPoint beyond =
+        header == Qt::Vertical ? QPoint(20, image.height() - 10) : QPoint(image.width() - 10, 10);
+    const QColor background =
+        f.grid.viewport()->palette().color(f.grid.viewport()->backgroundRole());
+    QCOMPARE(image.pixelColor(beyond * image.devicePixelRatio()), background);
+    const QPoint cell = header == Qt::Vertical ? QPoint(20, 10) : QPoint(20, 10);
+    QVERIFY(image.pixelColor(cell * image.devicePixelRatio()) != background);
 }
 
 QTEST_MAIN(StringGridTest)

@@ -11,6 +11,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/ProgramWindows.h"
 #include "support/RussianSettings.h"
+#include "support/TicketFiles.h"
 #include "support/Typing.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/WindowUnit.h"
@@ -488,6 +489,7 @@ private Q_SLOTS:
     void everyTicketMatching();
     void resultsKeepTheRowsOfBeforeAnEditOrDelete();
     void closeAndSearchAgainKeepsEverything();
+    void resultsKeepTheirTextsWhenTheListAndTheFormChange();
     void menuShortcutsOverTheValueField();
     void searchFromAModalWindowWaits();
 
@@ -522,14 +524,15 @@ void TestSearchCommand::cleanup() {
 
 // Writes the tickets into a file and opens it through the main window, which rebuilds its table.
 void TestSearchCommand::OpenTickets(const QList<TicketValues>& tickets) {
+    // The list changes here behind the window's commands: the table must read no ticket of it
+    // until the Open below rebuilds it.
+    window->StringGrid1->KeepShownTexts();
     TTicket::Clear();
     for (const TicketValues& t : tickets)
         TTicket::Add(new TTicket(t.Departure, CodePage::ToBytes(t.From), CodePage::ToBytes(t.To),
                                  t.Number, t.Company, t.Class));
     const QString path = folder->filePath(QStringLiteral("tickets.txt"));
-    TTextFile file;
-    file.Assign(QFile::encodeName(path).toStdString());
-    TTicket::SaveToFile(file);
+    SaveList(path);
     TTicket::Clear();
 
     ModalAnswerer answerer;
@@ -687,6 +690,29 @@ void TestSearchCommand::resultsKeepTheRowsOfBeforeAnEditOrDelete() {
     dialog->EditValue->setText(QStringLiteral("Рим"));
     QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
     QCOMPARE(AllRows(*dialog->StringGrid1), MainRows({2}));
+}
+
+void TestSearchCommand::resultsKeepTheirTextsWhenTheListAndTheFormChange() {
+    OpenTickets(FileTickets);
+    Search();
+    Find(1, QStringLiteral("05.03.2016 9:05:37"));
+    const Rows before = MainRows({1, 4});
+    QCOMPARE(AllRows(*dialog->StringGrid1), before);
+
+    // Another date form and an empty list, both rebuilt into the main table by New.
+    RegionalSettings twelve;
+    twelve.ShortDatePattern = QStringLiteral("M/d/yyyy");
+    window->Regional = twelve;
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->StringGrid1, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(window->StringGrid1->RowCount(), 2);
+    dialog->StringGrid1->viewport()->repaint();
+    QCOMPARE(AllRows(*dialog->StringGrid1), before);
+    QCOMPARE(dialog->StringGrid1->Cells(1, 2), QStringLiteral("05.03.2016 9:05:37"));
+
+    QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
+    QCOMPARE(AllRows(*dialog->StringGrid1), Framed({}));
 }
 
 void TestSearchCommand::closeAndSearchAgainKeepsEverything() {

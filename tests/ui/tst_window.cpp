@@ -9,6 +9,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/ProgramWindows.h"
 #include "support/RussianSettings.h"
+#include "support/TicketFiles.h"
 #include "ui/TicketDialogUnit.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,8 +97,14 @@ private Q_SLOTS:
     void tableTexts();
     void shortcutsWinOverATextBoxOfAModelessWindow();
     void shortcutsWaitWhileAModalWindowIsOpen();
+    void repaintBetweenAListChangeAndTheRebuild_data();
+    void repaintBetweenAListChangeAndTheRebuild();
+    void errorBoxBetweenAListChangeAndItsRebuild();
+    void regionalSettingsChangeBetweenRebuilds();
+    void hugeTextCellOpenedAndScrolled();
 
 private:
+    QStringList ShownColumn(int col);
     void Rebuild() { window->RefreshGrid(); }
     QString Cell(int col, int row) const { return window->StringGrid1->Cells(col, row); }
     void ClickRow(int row, int col = 2, Qt::KeyboardModifiers modifiers = {});
@@ -558,13 +566,7 @@ void TWindowTest::failedOpenReturnsToNoFile() {
     // A folder cannot be chosen here: the dialog opens it instead.
     const QString damaged = folder->filePath(QStringLiteral("damaged.txt"));
     AddTicket(1);
-    TTextFile file;
-    file.Assign(QFile::encodeName(damaged).toStdString());
-    TTicket::SaveToFile(file);
-    QFile append(damaged);
-    QVERIFY(append.open(QIODevice::Append));
-    append.write("x\r\n");
-    append.close();
+    QVERIFY(SaveListDamaged(damaged));
     AddTicket(2);
     AddTicket(3);
     TTicket::Modified = false;
@@ -816,6 +818,150 @@ void TWindowTest::shortcutsWaitWhileAModalWindowIsOpen() {
     QVERIFY(answerer.WaitUntilAnswered());
     QCOMPARE(shortcutsRun, 0);
     QCOMPARE(ListLength(), 1);
+}
+
+// Repaints the table now and reads the texts of one column, every row but the header.
+QStringList TWindowTest::ShownColumn(int col) {
+    StringGrid* grid = window->StringGrid1;
+    grid->viewport()->repaint();
+    grid->verticalHeader()->viewport()->repaint();
+    QStringList texts;
+    for (int row = 1; row < grid->RowCount(); ++row)
+        texts << Cell(col, row);
+    return texts;
+}
+
+// The steps of a command, with a repaint between the change of the list and the rebuild.
+void TWindowTest::repaintBetweenAListChangeAndTheRebuild_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("beforeRebuild");
+    QTest::addColumn<QStringList>("afterRebuild");
+
+    const QStringList three{"Омск", "Рим", "Тверь", ""};
+    QTest::newRow("delete the first") << "delete 1" << three << QStringList{"Рим", "Тверь", ""};
+    QTest::newRow("delete the last") << "delete 3" << three << QStringList{"Омск", "Рим", ""};
+    QTest::newRow("clear") << "clear" << three << QStringList{""};
+    // An edit changes the ticket in place: nothing is freed, the row reads it as it is now.
+    const QStringList edited{"Омск", "Сочи", "Тверь", ""};
+    QTest::newRow("edit the second") << "edit 2" << edited << edited;
+}
+
+void TWindowTest::repaintBetweenAListChangeAndTheRebuild() {
+    QFETCH(QString, change);
+    AddTicket(1, QStringLiteral("Омск"));
+    AddTicket(2, QStringLiteral("Рим"));
+    AddTicket(3, QStringLiteral("Тверь"));
+    Rebuild();
+    const QStringList words = change.split(u' ');
+    if (words[0] == u"delete") {
+        window->ListChanging();
+        TTicket::DeleteAt(words[1].toInt());
+    } else if (words[0] == u"clear") {
+        window->ListChanging();
+        TTicket::Clear();
+    } else {
+        TTicket* ticket = TTicket::GetAt(words[1].toInt());
+        ticket->SetFields(ticket->DepartureTime, CodePage::ToBytes("Сочи"), ticket->ToPoint,
+                          ticket->Number, ticket->CompanyIndex, ticket->ClassIndex);
+    }
+    QTEST(ShownColumn(2), "beforeRebuild");
+    Rebuild();
+    QTEST(ShownColumn(2), "afterRebuild");
+}
+
+void TWindowTest::errorBoxBetweenAListChangeAndItsRebuild() {
+    // A box that the window opens between freeing tickets and the rebuild.
+    AddTicket(1);
+    AddTicket(2);
+    Rebuild();
+    QStringList shownDuringTheBox;
+    ModalAnswerer answerer;
+    answerer.Then([&](QWidget* box) {
+        shownDuringTheBox = ShownColumn(0);
+        ModalAnswerer::Click(QMessageBox::Ok)(box);
+    });
+    window->ListChanging();
+    TTicket::Clear();
+    QMessageBox::critical(window, QStringLiteral("x"), QStringLiteral("y"));
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(shownDuringTheBox, (QStringList{"1", "2", ""}));
+    Rebuild();
+    QCOMPARE(ShownColumn(0), QStringList{""});
+
+    // Open of a file that fails after one ticket: the old tickets are freed before the box.
+    const QString damaged = folder->filePath(QStringLiteral("damaged.txt"));
+    AddTicket(7);
+    QVERIFY(SaveListDamaged(damaged));
+    AddTicket(8);
+    AddTicket(9);
+    TTicket::Modified = false;
+    Rebuild();
+    answerer.Then(ModalAnswerer::TypeFileName(damaged));
+    answerer.Then([&](QWidget* box) {
+        shownDuringTheBox = ShownColumn(0);
+        ModalAnswerer::Click(QMessageBox::Ok)(box);
+    });
+    Key(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().last().Text, QStringLiteral("Invalid numeric input."));
+    QCOMPARE(shownDuringTheBox, (QStringList{"7", ""}));
+    QCOMPARE(ShownColumn(0), (QStringList{"7", ""}));
+}
+
+void TWindowTest::regionalSettingsChangeBetweenRebuilds() {
+    const double departure = At(2016, 3, 5, 21, 5, 37);
+    AddTicket(1, QStringLiteral("Омск"), 0, 0, departure);
+    Rebuild();
+    RegionalSettings twelve;
+    twelve.ShortDatePattern = QStringLiteral("M/d/yyyy");
+    window->Regional = twelve;
+    // The texts keep their form until the next rebuild, also the cells read for the first time.
+    QCOMPARE(ShownColumn(1), (QStringList{"05.03.2016 21:05:37", ""}));
+    AddTicket(2, QStringLiteral("Рим"), 0, 0, departure);
+    QCOMPARE(Cell(1, 1), QStringLiteral("05.03.2016 21:05:37"));
+    Rebuild();
+    QCOMPARE(ShownColumn(1), (QStringList{"3/5/2016 9:05:37 pm", "3/5/2016 9:05:37 pm", ""}));
+    // A change the system announces is read at once and shows at the next rebuild too.
+    window->Regional = RussianSettings();
+    QEvent changed(QEvent::LocaleChange);
+    QApplication::sendEvent(window, &changed);
+    QCOMPARE(Cell(1, 1), QStringLiteral("3/5/2016 9:05:37 pm"));
+    Rebuild();
+    QCOMPARE(Cell(1, 1), DateTimeText(departure, SystemRegionalSettings()));
+}
+
+void TWindowTest::hugeTextCellOpenedAndScrolled() {
+    const std::string huge(10'000'000, '\xe6'); // ж
+    const QString path = folder->filePath(QStringLiteral("huge.txt"));
+    for (int i = 0; i < 60; ++i)
+        AddTicket(i + 1, QStringLiteral("Омск"));
+    TTicket::GetAt(2)->FromPoint = huge;
+    SaveList(path);
+    TTicket::Clear();
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::TypeFileName(path));
+    Key(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    StringGrid* grid = window->StringGrid1;
+    QCOMPARE(grid->RowCount(), 62);
+    // To the top, where the huge cell shows, and across to the right end.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home);
+    QCOMPARE(grid->Row(), 1);
+    QVERIFY(grid->visualRect(grid->model()->index(1, 1)).intersects(grid->viewport()->rect()));
+    grid->viewport()->repaint();
+    QScrollBar* sideways = grid->horizontalScrollBar();
+    sideways->setValue(sideways->maximum());
+    grid->viewport()->repaint();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(window->SelectedRow, 2);
+    // What is drawn is what fits; what is read is the whole text.
+    QVERIFY(grid->ShownText(2, 2, grid->columnWidth(1)).size() < 300);
+    const QString read = Cell(2, 2);
+    QCOMPARE(read.size(), 10'000'000);
+    QCOMPARE(read.front(), QChar(u'ж'));
+    QCOMPARE(Cell(2, 3), QStringLiteral("Омск"));
 }
 
 int main(int argc, char* argv[]) {
