@@ -1,7 +1,8 @@
 // Runs each measurement in a child process of its own, so that start-up is a real start and the
 // peak memory is that of one open alone:
 //   window_bench [tickets]          all measurements (default 1000000 tickets)
-// Children (started by the above): --minimal, --minimal-text, --minimal-form-font, --startup,
+// Children (started by the above): --minimal, --minimal-text, --minimal-form-font,
+// --minimal-program-setup, --startup,
 // --load FILE (the store alone), --open FILE (open, then Add, Edit, Delete and Find).
 
 #include "app/ProgramIcon.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,14 +63,25 @@ void Shown(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
-enum class MinimalKind { Blank, Text, FormFontText };
+enum class MinimalKind { Blank, Text, FormFontText, ProgramSetUp };
+
+std::unique_ptr<QApplication> MinimalApplication(int& argc, char** argv, MinimalKind kind) {
+    if (kind == MinimalKind::ProgramSetUp)
+        return std::make_unique<Application>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
+}
 
 // A blank window, or one that shows a line of text (which loads the fonts, as any program does
-// that shows text), in the toolkit's default font or in the font of the program's windows.
+// that shows text), in the toolkit's default font or in the font of the program's windows. The
+// last kind first sets up what the program does before its first window, its application object
+// (with the toolkit's translations) and its icon: what the program takes beyond that is the
+// building of its windows and their first show.
 int Minimal(int argc, char** argv, MinimalKind kind) {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = MinimalApplication(argc, argv, kind);
+    if (kind == MinimalKind::ProgramSetUp)
+        SetProgramIcon();
     QLabel window(kind == MinimalKind::Blank ? QString() : QStringLiteral("Тарвело"));
-    if (kind == MinimalKind::FormFontText)
+    if (kind == MinimalKind::FormFontText || kind == MinimalKind::ProgramSetUp)
         window.setFont(FormFont());
     window.resize(1069, 445);
     window.show();
@@ -269,26 +282,32 @@ int Parent(int argc, char** argv) {
     std::vector<double> blank;
     std::vector<double> text;
     std::vector<double> formFont;
+    std::vector<double> setUp;
     std::vector<double> program;
     for (int i = 0; i < 11; ++i) {
         blank.push_back(RunChild({QStringLiteral("--minimal")}).toDouble());
         text.push_back(RunChild({QStringLiteral("--minimal-text")}).toDouble());
         formFont.push_back(RunChild({QStringLiteral("--minimal-form-font")}).toDouble());
+        setUp.push_back(RunChild({QStringLiteral("--minimal-program-setup")}).toDouble());
         program.push_back(RunChild({QStringLiteral("--startup")}).toDouble());
     }
     const double blankMs = Median(blank);
     const double textMs = Median(text);
     const double formFontMs = Median(formFont);
+    const double setUpMs = Median(setUp);
     const double programMs = Median(program);
     std::printf("start-up until shown (median of 11): program %.1f ms; minimal Qt window %.1f ms "
                 "blank (%.2f x), %.1f ms with a line of text (%.2f x), %.1f ms with that line in "
                 "the windows' font (%.2f x)\n",
                 programMs, blankMs, programMs / blankMs, textMs, programMs / textMs, formFontMs,
                 programMs / formFontMs);
+    std::printf("  that window after the program's application object and icon: %.1f ms (%.2f x)\n",
+                setUpMs, programMs / setUpMs);
     // The machine may be shared: the spread tells how far to trust the medians.
-    std::printf("  ranges: program %s, blank %s, text %s, windows' font %s ms\n",
+    std::printf("  ranges: program %s, blank %s, text %s, windows' font %s, with the application "
+                "object and icon %s ms\n",
                 Range(program).c_str(), Range(blank).c_str(), Range(text).c_str(),
-                Range(formFont).c_str());
+                Range(formFont).c_str(), Range(setUp).c_str());
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("tickets.txt"));
@@ -345,6 +364,8 @@ int main(int argc, char** argv) {
         return Minimal(argc, argv, MinimalKind::Text);
     if (mode == "--minimal-form-font")
         return Minimal(argc, argv, MinimalKind::FormFontText);
+    if (mode == "--minimal-program-setup")
+        return Minimal(argc, argv, MinimalKind::ProgramSetUp);
     if (mode == "--startup")
         return Startup(argc, argv);
     if (mode == "--write" && argc > 3) {
