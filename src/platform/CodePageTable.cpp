@@ -14,7 +14,7 @@ CodePageTable::CodePageTable() {
     }
 }
 
-QStringView CodePageTable::Decode(const std::string& bytes, std::u16string& buffer) const {
+QStringView CodePageTable::Decode(std::string_view bytes, std::u16string& buffer) const {
     buffer.resize(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i)
         buffer[i] = characters[static_cast<unsigned char>(bytes[i])];

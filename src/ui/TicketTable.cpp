@@ -3,7 +3,6 @@
 #include "platform/CodePageTable.h"
 #include "store/TicketUnit.h"
 
-#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -23,22 +22,9 @@ QStringView NumberText(std::int32_t number, std::u16string& buffer) {
     return buffer;
 }
 
-QStringView PointText(const std::string& bytes, std::u16string& buffer, std::size_t limit) {
-    const CodePageTable& codePage = CodePageTable::Instance();
-    // A text a little longer than asked for is cheaper made whole than cut first.
-    if (bytes.size() <= limit + 256)
-        return codePage.Decode(bytes, buffer)
-            .left(static_cast<qsizetype>(std::min(limit, bytes.size())));
-    // The first characters of a long text, through a buffer that keeps its room between calls.
-    thread_local std::string start;
-    start.assign(bytes, 0, limit);
-    return codePage.Decode(start, buffer);
-}
-
+// The first `limit` characters of a text: a long text costs no more than a short one.
 QStringView PointText(std::string_view bytes, std::u16string& buffer, std::size_t limit) {
-    thread_local std::string part;
-    part.assign(bytes.substr(0, limit));
-    return CodePageTable::Instance().Decode(part, buffer);
+    return CodePageTable::Instance().Decode(bytes.substr(0, limit), buffer);
 }
 
 // Cell `col` of a ticket of the list, or of a copy with the same fields.
