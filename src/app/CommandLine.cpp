@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/ParentConsole.h"
 #include "platform/Guard.h"
 #include "ui/WindowUnit.h"
 
@@ -22,7 +23,7 @@ QString TicketFileArgument(const QStringList& arguments) {
     parser.addPositionalArgument(QStringLiteral("файл"),
                                  QStringLiteral("Файл билетов, который открыть при запуске."),
                                  QStringLiteral("[файл]"));
-    parser.process(arguments);
+    ProcessCommandLine(parser, arguments);
 
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
