@@ -7,22 +7,14 @@
 #   TARVELO_QT_MINGW            an installed prefix;
 #   /opt/qt6-mingw-w64          already unpacked there;
 #   the prebuilt archive        TARVELO_QT_ARCHIVE, or shared/windows/ beside the checkout or
-#                               beside the folder that holds it (a worktree), unpacked at /opt/qt6-mingw-w64 (its CMake files name that prefix);
+#                               beside the folder that holds it (a worktree), unpacked at
+#                               /opt/qt6-mingw-w64 (its CMake files name that prefix);
 #   a build from source         Debian's own qt6-base source package, configured as the archive was,
 #                               cached in TARVELO_CACHE (default ~/.cache/tarvelo-windows) so that a
 #                               second run does not build it again. TARVELO_QT_FROM_SOURCE=1 takes
 #                               this way even when a prebuilt Qt is at hand; TARVELO_QT_JOBS sets its
 #                               parallel jobs (default: every core).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-checkout=$(pwd)
-mode=${1:-build}
-case "$mode" in
-    build | test | qt) ;;
-    *) echo "usage: $0 [build|test|qt]" >&2; exit 2 ;;
-esac
-
-bash scripts/deps.sh windows
 
 qt_archive_name=qt6-mingw-w64-6.4.2.tar.xz
 opt_prefix=/opt/qt6-mingw-w64
@@ -106,11 +98,7 @@ cross_qt() {
     fi
 }
 
-qt=$(cross_qt)
-echo "Qt for MinGW-w64: $qt"
-[ "$mode" = qt ] && exit 0
 
-version=$(sed -n 's/^project(tarvelo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 mingw_dlls=(/usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
 
 # The DLLs a Windows program or DLL imports that come with Qt or MinGW, and theirs in turn;
@@ -133,7 +121,9 @@ carried_dlls() {
 }
 
 configure_windows() {
-    cmake --preset windows -DTARVELO_QT_MINGW="$qt" -DTARVELO_TESTS="$1" >/dev/null
+    local tests=$1
+    shift
+    cmake --preset windows -DTARVELO_QT_MINGW="$qt" -DTARVELO_TESTS="$tests" "$@" >/dev/null
 }
 
 # The portable folder: the program, the DLLs it needs, the Windows platform plugin and style,
@@ -153,14 +143,85 @@ stage_portable() {
     printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' >"$out/qt.conf"
 }
 
-if [ "$mode" = build ]; then
+
+# The installer's uninstaller removes exactly the files of the portable folder.
+installed_files() {
+    local stage=$1 file dir
+    (cd "$stage" && find . -type f | sort) | while read -r file; do
+        file=${file#./}
+        echo "    Delete \"\$INSTDIR\\${file//\//\\}\""
+    done
+    (cd "$stage" && find . -mindepth 1 -type d | sort -r) | while read -r dir; do
+        dir=${dir#./}
+        echo "    RMDir \"\$INSTDIR\\${dir//\//\\}\""
+    done
+}
+
+build_packages() {
     configure_windows OFF
     cmake --build --preset windows
-    stage=build/windows/package
+    local stage=build/windows/package
     rm -rf "$stage"
     stage_portable "$stage/tarvelo"
-    zip_file=build/windows/tarvelo-$version-win64.zip
+    local zip_file=build/windows/tarvelo-$version-win64.zip
     rm -f "$zip_file"
     (cd "$stage" && zip -q -r -9 -X "$checkout/$zip_file" tarvelo)
-    echo "$zip_file"
-fi
+    installed_files "$stage/tarvelo" >"$stage/files.nsh"
+    local setup=build/windows/tarvelo-$version-win64-setup.exe
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$checkout/$stage/tarvelo" \
+        -DICON="$checkout/build/windows/src/app/icons/tarvelo.ico" -DFILES="$checkout/$stage/files.nsh" \
+        -DOUTFILE="$checkout/$setup" data/windows/installer.nsi
+    ls -l "$zip_file" "$setup"
+}
+
+# A Wine prefix of the build's own, with the fonts Debian's Wine does not load by itself.
+wine_prefix() {
+    export WINEPREFIX=$checkout/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -e "$WINEPREFIX/system.reg" ]; then
+        wineboot --init >/dev/null 2>&1
+        wineserver -w
+    fi
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/{tahoma,tahomabd,ms_sans_serif}.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+}
+
+# The test suites, cross-built and run under Wine on the offscreen platform. Wine passes no QT_*
+# variable to a program: WINEQT_* reaches it as QT_*.
+run_tests() {
+    configure_windows ON -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/wine
+    cmake --build --preset windows
+    wine_prefix
+    local z=Z:
+    export WINEPATH="$z${qt//\//\\}\\bin;${z}\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;${z}\\usr\\x86_64-w64-mingw32\\lib"
+    export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu
+    export WINEQT_PLUGIN_PATH=$z$qt/plugins
+    # One Wine server for every test, instead of one started and stopped for each.
+    wineserver -p
+    local status=0
+    ctest --preset windows "$@" || status=$?
+    wineserver -k || true
+    return $status
+}
+
+main() {
+    cd "$(dirname "$0")/.."
+    checkout=$(pwd)
+    mode=${1:-build}
+    case "$mode" in
+        build | test | qt) ;;
+        *) echo "usage: $0 [build|test|qt]" >&2; exit 2 ;;
+    esac
+    [ $# -gt 0 ] && shift
+    bash scripts/deps.sh windows
+    qt=$(cross_qt)
+    echo "Qt for MinGW-w64: $qt"
+    version=$(sed -n 's/^project(tarvelo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    case "$mode" in
+        build) build_packages ;;
+        test) run_tests "$@" ;;
+    esac
+}
+
+# The whole file is read before anything runs, so that editing it meanwhile changes nothing.
+main "$@"
+exit
