@@ -193,10 +193,15 @@ run_tests() {
     wine_prefix
     local z=Z:
     export WINEPATH="$z${qt//\//\\}\\bin;${z}\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;${z}\\usr\\x86_64-w64-mingw32\\lib"
-    export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu
-    export WINEQT_PLUGIN_PATH=$z$qt/plugins
+    # The offscreen platform reads the fonts of one folder: the designed face and its fallbacks
+    # as on Linux, and the faces the tests name.
+    local fonts=$checkout/build/windows/fonts
+    mkdir -p "$fonts"
+    ln -sf /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf \
+        /usr/share/wine/fonts/{ms_sans_serif,tahoma,tahomabd}.ttf "$fonts/"
+    export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$z$fonts
     # One Wine server for every test, instead of one started and stopped for each.
-    wineserver -p
+    wineserver -p </dev/null >/dev/null 2>&1 || true # one may be running already
     local status=0
     ctest --preset windows "$@" || status=$?
     wineserver -k || true

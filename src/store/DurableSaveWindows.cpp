@@ -26,15 +26,15 @@ bool HeldByAnother(DWORD error) {
 }
 
 // The file being replaced, opened for writing, which checks that it may be written (a read-only
-// file may not) and that it is a file on a disk; empty when there is no file yet.
+// file may not) and that it is a file on a disk (NUL, CON and the like are not); empty when there
+// is no file yet.
 void OpenExisting(const std::string& target, std::optional<OpenFile>& old) {
-    if (::GetFileAttributesW(WidePath(target).c_str()) == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND && FolderExists(target))
-            return;
-        throw WindowsError(error, target);
+    try {
+        old.emplace(target, O_WRONLY);
+    } catch (const EInOutError& e) {
+        if (e.ErrorCode != ERROR_FILE_NOT_FOUND)
+            throw;
     }
-    old.emplace(target, O_WRONLY);
 }
 
 std::string HiddenName(const std::string& target) {

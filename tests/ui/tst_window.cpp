@@ -606,9 +606,14 @@ void TWindowTest::failedSaveIsReported_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
 
+#ifdef Q_OS_WIN
+    QTest::newRow("device") << "NUL"
+                            << "File access denied.";
+#else
     QTest::newRow("device") << "/dev/full"
                             << "File access denied.";
-    QTest::newRow("missing folder") << "/nonexistent-folder/t.txt"
+#endif
+    QTest::newRow("missing folder") << QDir::rootPath() + "nonexistent-folder/t.txt"
                                     << "Invalid filename.";
     QTest::newRow("folder") << ""
                             << "File access denied.";
