@@ -79,6 +79,10 @@ void OpenFile::Lock() {
     while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
+        // A file system without locks (some network and user-space ones): two saves of one
+        // file cannot be kept apart there, but each is still whole.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+            return;
         if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > giveUp)
             Fail(errno);
         std::this_thread::sleep_for(5ms);

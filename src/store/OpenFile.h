@@ -39,7 +39,7 @@ public:
     std::uint64_t Written() const { return WrittenBytes; }
 
     // Takes the advisory lock that keeps two saves of one file apart. Waits a few seconds for
-    // another holder, then fails.
+    // another holder, then fails. Where the file system keeps no locks, it takes none.
     void Lock();
     // Whether the lock could be had at once; shared is enough to tell that no save holds it.
     bool TryLock(bool shared);
