@@ -193,15 +193,19 @@ run_tests() {
     wine_prefix
     local z=Z:
     export WINEPATH="$z${qt//\//\\}\\bin;${z}\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;${z}\\usr\\x86_64-w64-mingw32\\lib"
-    # The offscreen platform reads the fonts of one folder: the designed face and its fallbacks
-    # as on Linux, and the faces the tests name.
+    # The offscreen platform reads the fonts of one folder: the designed face and the fallback
+    # the Linux package depends on (the tests with DejaVu Sans name their own folder).
     local fonts=$checkout/build/windows/fonts
+    rm -rf "$fonts"
     mkdir -p "$fonts"
-    ln -sf /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf \
+    ln -s /usr/share/fonts/truetype/liberation/*.ttf \
         /usr/share/wine/fonts/{ms_sans_serif,tahoma,tahomabd}.ttf "$fonts/"
     export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$z$fonts
     # One Wine server for every test, instead of one started and stopped for each.
     wineserver -p </dev/null >/dev/null 2>&1 || true # one may be running already
+    # Wine's own services start with the first program and would keep that program's output
+    # open, and ctest waiting for it: start them here, with no output to hold.
+    wine cmd /c exit </dev/null >/dev/null 2>&1
     local status=0
     ctest --preset windows "$@" || status=$?
     wineserver -k || true

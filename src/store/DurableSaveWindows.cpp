@@ -4,6 +4,7 @@
 #include "store/DurableSave.h"
 
 #include "store/FileErrors.h"
+#include "store/FileStamp.h"
 #include "store/WindowsApi.h"
 
 #include <fcntl.h>
@@ -34,7 +35,10 @@ void OpenExisting(const std::string& target, std::optional<OpenFile>& old) {
     } catch (const EInOutError& e) {
         if (e.ErrorCode != ERROR_FILE_NOT_FOUND)
             throw;
+        return;
     }
+    // Two saves of one file wait for each other.
+    old->Lock();
 }
 
 std::string HiddenName(const std::string& target) {
@@ -127,23 +131,24 @@ void WriteInPlace(const std::string& target, std::optional<OpenFile>& old,
 
 } // namespace
 
-void SaveFileDurably(const std::string& target, const FileContent& content) {
+FileStamp SaveFileDurably(const std::string& target, const FileContent& content) {
     std::optional<OpenFile> old;
     OpenExisting(target, old);
     // Writing in place is what is left where no new file can be made in the folder, and for a
     // file with several hard links, which a new file would part from the others.
     if (old && old->Status().st_nlink > 1) {
         WriteInPlace(target, old, content);
-        return;
+        return StampOf(target);
     }
     NewFile replacement(target);
     if (!replacement.Made()) {
         WriteInPlace(target, old, content);
-        return;
+        return StampOf(target);
     }
     WriteWhole(replacement.Content(), content);
     // Our own handle on the old file would keep it from being replaced.
     const bool existing = old.has_value();
     old.reset();
     replacement.TakePlaceOf(target, existing);
+    return StampOf(target);
 }

@@ -5,7 +5,10 @@
 #include "store/FileErrors.h"
 #include "store/WindowsApi.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -38,7 +41,7 @@ HANDLE Handle(int fd) {
 } // namespace
 
 OpenFile::OpenFile(const std::string& path, int flags, mode_t /*mode*/)
-    : Path(path)
+    : PathName(path)
     , Fd(-1) {
     const CreateArguments how = FromFlags(flags);
     // Others may read, write, rename and delete the file while it is open: a save replaces it
@@ -47,7 +50,7 @@ OpenFile::OpenFile(const std::string& path, int flags, mode_t /*mode*/)
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, how.Disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        throw WindowsError(::GetLastError(), Path);
+        throw WindowsError(::GetLastError(), PathName);
     // Only a file on a disk is a ticket file: a console, a printer port or a pipe is refused.
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
@@ -60,16 +63,23 @@ OpenFile::OpenFile(const std::string& path, int flags, mode_t /*mode*/)
                            _O_BINARY | (how.Access == GENERIC_READ ? _O_RDONLY : 0));
     if (Fd < 0) {
         ::CloseHandle(file);
-        throw OsError(EMFILE, Path);
+        throw OsError(EMFILE, PathName);
     }
-    if (::fstat(Fd, &Info) != 0) {
-        const int error = errno;
-        ::_close(std::exchange(Fd, -1));
-        throw OsError(error, Path);
-    }
+    Refresh();
+}
+
+void OpenFile::Refresh() {
+    if (::fstat(Fd, &Info) != 0)
+        Fail(errno);
     // The C runtime counts one link for every file; a save must know of the others.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(Fd), &info))
+        throw WindowsError(::GetLastError(), PathName);
     Info.st_nlink = static_cast<decltype(Info.st_nlink)>(info.nNumberOfLinks);
 }
+
+OpenFile::OpenFile(Measuring)
+    : Fd(-1) {}
 
 OpenFile::~OpenFile() {
     if (Fd >= 0)
@@ -77,12 +87,61 @@ OpenFile::~OpenFile() {
 }
 
 void OpenFile::Fail(int error) const {
-    throw OsError(error, Path);
+    throw OsError(error, PathName);
+}
+
+void OpenFile::Write(const char* data, std::size_t count) {
+    WrittenBytes += count;
+    if (Fd < 0)
+        return;
+    while (count > 0) {
+        const auto piece = static_cast<unsigned>(std::min<std::size_t>(count, 1U << 30));
+        const int written = ::_write(Fd, data, piece);
+        if (written < 0)
+            Fail(errno);
+        if (written == 0)
+            Fail(EIO);
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+// Windows locks are mandatory for the bytes they cover: two saves agree on one byte far beyond
+// any ticket file's end, so that readers of the content are never kept out.
+namespace {
+
+constexpr DWORD LockOffsetHigh = 0x7FFFFFFF;
+
+bool LockByte(int fd, DWORD flags) {
+    OVERLAPPED at{};
+    at.OffsetHigh = LockOffsetHigh;
+    return ::LockFileEx(Handle(fd), flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+} // namespace
+
+void OpenFile::Lock() {
+    using namespace std::chrono_literals;
+    // Another save of the file takes well under this; a program that keeps the lock for longer
+    // must not hang the caller.
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (!LockByte(Fd, LOCKFILE_EXCLUSIVE_LOCK)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+            return; // a file system without locks: each save is still whole
+        if (error != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() > giveUp)
+            throw WindowsError(error, PathName);
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+bool OpenFile::TryLock(bool shared) {
+    return LockByte(Fd, shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
 }
 
 void OpenFile::Sync() {
     if (!::FlushFileBuffers(Handle(Fd)))
-        throw WindowsError(::GetLastError(), Path);
+        throw WindowsError(::GetLastError(), PathName);
 }
 
 void OpenFile::Close() {
