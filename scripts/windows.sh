@@ -193,12 +193,13 @@ run_tests() {
     wine_prefix
     local z=Z:
     export WINEPATH="$z${qt//\//\\}\\bin;${z}\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;${z}\\usr\\x86_64-w64-mingw32\\lib"
-    # The offscreen platform reads the fonts of one folder: the designed face and the fallback
-    # the Linux package depends on (the tests with DejaVu Sans name their own folder).
+    # The offscreen platform reads the fonts of one folder: the designed face ("MS Sans Serif",
+    # Wine's), the fallback the Linux package depends on, and DejaVu (the tests with DejaVu Sans
+    # alone name their own folder).
     local fonts=$checkout/build/windows/fonts
     rm -rf "$fonts"
     mkdir -p "$fonts"
-    ln -s /usr/share/fonts/truetype/liberation/*.ttf \
+    ln -s /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf \
         /usr/share/wine/fonts/{ms_sans_serif,tahoma,tahomabd}.ttf "$fonts/"
     export WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$z$fonts
     # One Wine server for every test, instead of one started and stopped for each.
