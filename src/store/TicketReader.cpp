@@ -2,6 +2,7 @@
 
 #include "store/TicketReader.h"
 #include "store/DepartureText.h"
+#include "store/DigitWords.h"
 #include "store/NumberText.h"
 #include "store/OpenFile.h"
 #include "store/ReadWindow.h"
@@ -59,12 +60,7 @@ std::uint64_t NonDigits(std::uint64_t values) {
 // The number the first `count` (1 to 8) digits of DigitValues stand for, without a branch per
 // digit: shifted so that zero digits stand in front, then eight digits are combined in pairs.
 std::uint32_t NumberOfDigits(std::uint64_t values, int count) {
-    std::uint64_t digits = values << (8 * (8 - count));
-    digits = digits * 10 + (digits >> 8);
-    constexpr std::uint64_t mask = 0x0000'00FF'0000'00FFULL;
-    return static_cast<std::uint32_t>((((digits & mask) * 0x000F'4240'0000'0064ULL) +
-                                       (((digits >> 16) & mask) * 0x0000'2710'0000'0001ULL)) >>
-                                      32);
+    return CombineEightDigits(values << (8 * (8 - count)));
 }
 
 // Reads fields from bytes that are followed by Padding zero bytes.

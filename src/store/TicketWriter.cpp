@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -65,12 +66,27 @@ public:
 
     void Flush() {
         WriteAll(Buffer.get(), Used);
+        StartWriteBack(Written, Used);
+        Written += Used;
         Used = 0;
     }
 
     static constexpr std::size_t MaxPiece = 32;
 
 private:
+    // Asks the system to start writing these bytes to the disk, without waiting: the rest of the
+    // list is formatted meanwhile, and the sync that ends the save then waits for little more
+    // than the last of them. Only advice, so a refusal is no failure.
+    void StartWriteBack(std::size_t offset, std::size_t count) {
+#if defined(__linux__)
+        ::sync_file_range(File.Descriptor(), static_cast<off_t>(offset), static_cast<off_t>(count),
+                          SYNC_FILE_RANGE_WRITE);
+#else
+        (void)offset;
+        (void)count;
+#endif
+    }
+
     void WriteAll(const char* data, std::size_t count) {
         while (count > 0) {
             const ssize_t written = ::write(File.Descriptor(), data, count);
@@ -88,6 +104,7 @@ private:
     OpenFile& File;
     std::unique_ptr<char[]> Buffer;
     std::size_t Used = 0;
+    std::size_t Written = 0;
 };
 
 } // namespace
