@@ -1,6 +1,6 @@
 // The one ticket list: its state and its operations, and the ticket that departs now.
 
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/KeyIndex.h"
 #include "store/PositionIndex.h"
 #include "store/TicketUnit.h"

@@ -4,7 +4,7 @@
 #include "platform/DialogFrame.h"
 #include "platform/FormFont.h"
 #include "platform/RefusalSign.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketNames.h"
 

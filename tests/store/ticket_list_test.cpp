@@ -1,7 +1,7 @@
 // The ticket record and the one ticket list: constructors, links, positions, duplicates.
 
 #include "TicketListSupport.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/StringGrid.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
