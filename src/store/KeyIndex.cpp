@@ -10,7 +10,7 @@
 // Tickets that share a key stand in one slot as a group. A file may hold a million equal tickets,
 // and one slot each would make every insert probe past all of them. The group need not know its
 // members: the test only asks whether a ticket other than the one left out has the key, which
-// is true whenever two do; when one is left, the XOR of all members' addresses is that one.
+// is true whenever two do; when one is left, the XOR of all members' addresses is that one's.
 struct KeyIndex::Group {
     Key Shared;
     std::size_t Count;
@@ -19,7 +19,12 @@ struct KeyIndex::Group {
 
 namespace {
 
-constexpr std::uintptr_t GroupBit = 1; // tickets and groups are at least 8-byte aligned
+// A tag byte: 0 for an empty slot, otherwise Used, Grouped for a group's slot, and six bits of
+// the entry's hash.
+constexpr std::uint8_t Used = 0x80;
+constexpr std::uint8_t Grouped = 0x40;
+constexpr std::uint8_t HashBits = 0x3F;
+
 constexpr std::size_t NotFound = static_cast<std::size_t>(-1);
 constexpr std::size_t SmallestCapacity = 16;
 
@@ -54,19 +59,15 @@ std::size_t HomeIn(std::uint64_t hash, std::size_t capacity) {
 }
 
 std::uint8_t Tag(std::uint64_t hash) {
-    return static_cast<std::uint8_t>(0x80 | (hash & 0x7F));
+    return static_cast<std::uint8_t>(Used | (hash & HashBits));
 }
 
 std::size_t Distance(std::size_t from, std::size_t to, std::size_t capacity) {
     return to >= from ? to - from : to + capacity - from;
 }
 
-bool IsGroup(std::uintptr_t entry) {
-    return (entry & GroupBit) != 0;
-}
-
-const TTicket* TicketOf(std::uintptr_t entry) {
-    return reinterpret_cast<const TTicket*>(entry);
+std::uintptr_t Address(const TTicket* ticket) {
+    return reinterpret_cast<std::uintptr_t>(ticket);
 }
 
 } // namespace
@@ -78,15 +79,14 @@ void KeyIndex::Build(const TTicket* first, std::size_t count) {
     const std::size_t capacity = std::max(SmallestCapacity, count + count / 5 * 2 + 1);
     try {
         Tags = ZeroedArray<std::uint8_t>(capacity);
-        Slots = ZeroedArray<std::uintptr_t>(capacity);
+        Slots = ZeroedArray<const void*>(capacity);
         // The list is walked in memory order, but each ticket's slot is anywhere: the slots of
         // the next few tickets are fetched while this one is placed.
         constexpr std::size_t Ahead = 8;
-        const TTicket* placing = first;
         const TTicket* fetching = first;
         for (std::size_t i = 0; i < Ahead && fetching; ++i, fetching = fetching->Next)
             Prefetch(*fetching);
-        for (; placing; placing = placing->Next) {
+        for (const TTicket* placing = first; placing; placing = placing->Next) {
             if (fetching) {
                 Prefetch(*fetching);
                 fetching = fetching->Next;
@@ -106,7 +106,7 @@ void KeyIndex::Prefetch(const TTicket& ticket) const {
 }
 
 bool KeyIndex::Insert(const TTicket* ticket, std::int32_t number, double departure) {
-    if (Overfull(Used + 1, Slots.size()))
+    if (Overfull(Entries + 1, Slots.size()))
         return false;
     Enter(ticket, {number, departure});
     return true;
@@ -116,42 +116,32 @@ void KeyIndex::Enter(const TTicket* ticket, Key key) {
     if (std::isnan(key.Departure))
         return; // equal to no departure, its own included
     const std::uint64_t hash = Hash(key.Number, key.Departure);
-    if (const std::size_t slot = Find(key, hash); slot != NotFound) {
-        Join(slot, ticket, key);
-        return;
-    }
-    Place(reinterpret_cast<std::uintptr_t>(ticket), hash);
-    ++Used;
-}
-
-void KeyIndex::Join(std::size_t slot, const TTicket* ticket, Key key) {
-    const auto self = reinterpret_cast<std::uintptr_t>(ticket);
-    std::uintptr_t& entry = Slots[slot];
-    if (IsGroup(entry)) {
-        Group* group = GroupOf(entry);
+    const std::size_t slot = Find(key, hash);
+    if (slot == NotFound) {
+        Place(ticket, Tag(hash), hash);
+        ++Entries;
+    } else if (Group* group = GroupAt(slot)) {
         ++group->Count;
-        group->Members ^= self;
+        group->Members ^= Address(ticket);
     } else {
-        entry = reinterpret_cast<std::uintptr_t>(new Group{key, 2, entry ^ self}) | GroupBit;
+        const auto* other = static_cast<const TTicket*>(Slots[slot]);
+        Slots[slot] = new Group{key, 2, Address(other) ^ Address(ticket)};
+        Tags[slot] |= Grouped;
     }
 }
 
 void KeyIndex::Remove(const TTicket* ticket, std::int32_t number, double departure) noexcept {
     if (std::isnan(departure))
         return;
-    const Key key{number, departure};
-    const std::size_t slot = Find(key, Hash(key.Number, key.Departure));
-    std::uintptr_t& entry = Slots[slot];
-    if (!IsGroup(entry)) {
-        Vacate(slot);
-        return;
-    }
-    Group* group = GroupOf(entry);
-    group->Members ^= reinterpret_cast<std::uintptr_t>(ticket);
-    if (--group->Count == 1) {
-        entry = group->Members;
+    const std::size_t slot = Find({number, departure}, Hash(number, departure));
+    Group* group = GroupAt(slot);
+    if (group) {
+        group->Members ^= Address(ticket);
+        if (--group->Count > 0)
+            return;
         delete group;
     }
+    Vacate(slot);
 }
 
 bool KeyIndex::Contains(std::int32_t number, double departure, const TTicket* leaveOut) const {
@@ -160,51 +150,52 @@ bool KeyIndex::Contains(std::int32_t number, double departure, const TTicket* le
     const std::size_t slot = Find({number, departure}, Hash(number, departure));
     if (slot == NotFound)
         return false;
-    const std::uintptr_t entry = Slots[slot];
-    return IsGroup(entry) || TicketOf(entry) != leaveOut; // a group has two tickets at least
+    if (const Group* group = GroupAt(slot))
+        return group->Count > 1 || group->Members != Address(leaveOut);
+    return Slots[slot] != leaveOut;
 }
 
 void KeyIndex::Clear() noexcept {
-    for (const std::uintptr_t entry : Slots)
-        if (IsGroup(entry))
-            delete GroupOf(entry);
+    for (std::size_t slot = 0; slot < Slots.size(); ++slot)
+        delete GroupAt(slot);
     Tags = {};
     Slots = {};
-    Used = 0;
+    Entries = 0;
 }
 
-KeyIndex::Group* KeyIndex::GroupOf(std::uintptr_t entry) {
-    return reinterpret_cast<Group*>(entry & ~GroupBit);
+KeyIndex::Group* KeyIndex::GroupAt(std::size_t slot) const {
+    if ((Tags[slot] & Grouped) == 0)
+        return nullptr;
+    // The groups are the index's own, made by Enter.
+    return const_cast<Group*>(static_cast<const Group*>(Slots[slot]));
 }
 
-KeyIndex::Key KeyIndex::KeyOf(std::uintptr_t entry) {
-    if (IsGroup(entry))
-        return GroupOf(entry)->Shared;
-    return {TicketOf(entry)->Number, TicketOf(entry)->DepartureTime};
-}
-
-std::uint64_t KeyIndex::HashOf(std::uintptr_t entry) {
-    const Key key = KeyOf(entry);
-    return Hash(key.Number, key.Departure);
+KeyIndex::Key KeyIndex::KeyAt(std::size_t slot) const {
+    if (const Group* group = GroupAt(slot))
+        return group->Shared;
+    const auto* ticket = static_cast<const TTicket*>(Slots[slot]);
+    return {ticket->Number, ticket->DepartureTime};
 }
 
 std::size_t KeyIndex::Find(Key key, std::uint64_t hash) const {
+    if (Slots.empty())
+        return NotFound;
     const std::uint8_t tag = Tag(hash);
     for (std::size_t slot = HomeIn(hash, Slots.size()); Tags[slot] != 0; slot = After(slot)) {
-        if (Tags[slot] != tag)
+        if ((Tags[slot] & ~Grouped) != tag)
             continue;
-        const Key held = KeyOf(Slots[slot]);
+        const Key held = KeyAt(slot);
         if (held.Number == key.Number && held.Departure == key.Departure)
             return slot;
     }
     return NotFound;
 }
 
-void KeyIndex::Place(std::uintptr_t entry, std::uint64_t hash) {
+void KeyIndex::Place(const void* entry, std::uint8_t tag, std::uint64_t hash) {
     std::size_t slot = HomeIn(hash, Slots.size());
     while (Tags[slot] != 0)
         slot = After(slot);
-    Tags[slot] = Tag(hash);
+    Tags[slot] = tag;
     Slots[slot] = entry;
 }
 
@@ -213,7 +204,8 @@ void KeyIndex::Vacate(std::size_t slot) noexcept {
     // before the entry's home, so that no probe meets an empty slot before its entry.
     std::size_t hole = slot;
     for (std::size_t next = After(slot); Tags[next] != 0; next = After(next)) {
-        const std::size_t home = HomeIn(HashOf(Slots[next]), Slots.size());
+        const Key key = KeyAt(next);
+        const std::size_t home = HomeIn(Hash(key.Number, key.Departure), Slots.size());
         if (Distance(home, next, Slots.size()) >= Distance(hole, next, Slots.size())) {
             Tags[hole] = Tags[next];
             Slots[hole] = Slots[next];
@@ -221,6 +213,6 @@ void KeyIndex::Vacate(std::size_t slot) noexcept {
         }
     }
     Tags[hole] = 0;
-    Slots[hole] = 0;
-    --Used;
+    Slots[hole] = nullptr;
+    --Entries;
 }

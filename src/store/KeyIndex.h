@@ -5,6 +5,7 @@
 // doubles equal under ==, so -0.0 meets 0.0 and a NaN departure meets nothing.
 
 #include "store/LargeMemory.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -39,21 +40,19 @@ private:
     };
     struct Group;
 
-    static Group* GroupOf(std::uintptr_t entry);
-    static Key KeyOf(std::uintptr_t entry);
-    static std::uint64_t HashOf(std::uintptr_t entry);
+    Group* GroupAt(std::size_t slot) const;
+    Key KeyAt(std::size_t slot) const;
     std::size_t Find(Key key, std::uint64_t hash) const;
     std::size_t After(std::size_t slot) const { return slot + 1 == Slots.size() ? 0 : slot + 1; }
     void Prefetch(const TTicket& ticket) const;
     void Enter(const TTicket* ticket, Key key);
-    void Join(std::size_t slot, const TTicket* ticket, Key key);
-    void Place(std::uintptr_t entry, std::uint64_t hash);
+    void Place(const void* entry, std::uint8_t tag, std::uint64_t hash);
     void Vacate(std::size_t slot) noexcept;
 
-    // Open addressing with linear probing. A slot holds a ticket, or (low bit set) the group of
-    // the tickets that share one key; Tags holds 0 for an empty slot, otherwise seven bits of the
-    // entry's hash, so that a probe reads a ticket only when its tag matches.
+    // Open addressing with linear probing. A slot holds a ticket, or the group of the tickets
+    // that share one key; its tag byte tells which, and holds six bits of the entry's hash, so
+    // that a probe reads a ticket only when the tag matches.
     ZeroedArray<std::uint8_t> Tags;
-    ZeroedArray<std::uintptr_t> Slots;
-    std::size_t Used = 0;
+    ZeroedArray<const void*> Slots;
+    std::size_t Entries = 0;
 };
