@@ -74,9 +74,9 @@ std::uintptr_t Address(const TTicket* ticket) {
 
 void KeyIndex::Build(const TTicket* first, std::size_t count) {
     Clear();
-    // Room for 40 % more tickets before the index is full and built anew; Overfull never holds
-    // for these.
-    const std::size_t capacity = std::max(SmallestCapacity, count + count / 5 * 2 + 1);
+    // A quarter more slots than tickets: room for about 9 % more tickets before the index is
+    // full, at 11 bytes a ticket. Overfull never holds for these.
+    const std::size_t capacity = std::max(SmallestCapacity, count + count / 4 + 1);
     try {
         Tags = ZeroedArray<std::uint8_t>(capacity);
         Slots = ZeroedArray<const void*>(capacity);

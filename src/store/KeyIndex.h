@@ -21,7 +21,7 @@ public:
     // Whether the index holds the list; only then may it be asked or changed.
     bool Ready() const { return !Slots.empty(); }
     // Indexes `first` and the tickets after it along Next (`count` of them) anew, with room for
-    // a good many more. On failure the index is empty and not ready.
+    // some more. On failure the index is empty and not ready.
     void Build(const TTicket* first, std::size_t count);
     // Adds a ticket under a number and departure. False, with nothing changed, when the index is
     // full and must be built anew; throws only for a lack of memory, with nothing changed.

@@ -19,21 +19,18 @@ namespace {
 // initialised, so a ticket added during another file's static set-up finds them ready.
 constinit PositionIndex Positions;
 // Built by the first Exists after the list was emptied, so a load does not pay for it; kept from
-// then on, and built anew when it fills up or a change finds no memory for it.
+// then on, and dropped, to be built anew by the next Exists, when it fills up or a change finds
+// no memory for it.
 constinit KeyIndex Keys;
 
-void Rebuild() {
-    Keys.Build(TTicket::First, static_cast<std::size_t>(Positions.Count()));
-}
-
-// Enters a ticket of the list under its key, or leaves the index to be built anew.
+// Enters a ticket of the list under its key, or drops the index.
 void KeepKey(const TTicket* ticket) noexcept {
     try {
-        if (!Keys.Insert(ticket, ticket->Number, ticket->DepartureTime))
-            Rebuild();
+        if (Keys.Insert(ticket, ticket->Number, ticket->DepartureTime))
+            return;
     } catch (const std::bad_alloc&) {
-        Keys.Clear();
     }
+    Keys.Clear();
 }
 
 } // namespace
@@ -112,6 +109,6 @@ void TTicket::DeleteAt(std::int32_t position) {
 
 bool TTicket::Exists(std::int32_t number, double departure, const TTicket* leaveOut) {
     if (!Keys.Ready())
-        Rebuild();
+        Keys.Build(First, static_cast<std::size_t>(Positions.Count()));
     return Keys.Contains(number, departure, leaveOut);
 }
