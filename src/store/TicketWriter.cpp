@@ -2,13 +2,11 @@
 
 #include "store/TicketWriter.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <memory>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -88,16 +86,7 @@ private:
     }
 
     void WriteAll(const char* data, std::size_t count) {
-        while (count > 0) {
-            const ssize_t written = ::write(File.Descriptor(), data, count);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                File.Fail(errno);
-            }
-            data += written;
-            count -= static_cast<std::size_t>(written);
-        }
+        File.Write(data, count);
     }
 
     static constexpr std::size_t Capacity = 1 << 20;
