@@ -38,6 +38,7 @@ private Q_SLOTS:
     void existsFollowsDeletes_data();
     void existsFollowsDeletes();
     void existsAgreesWithAWalkThroughChanges();
+    void existsOnAListOfManyMegabytes();
     void positionsAfterDeletes_data();
     void positionsAfterDeletes();
     void clearOnEmptyListClearsModified();
@@ -389,6 +390,27 @@ void TicketListTest::existsAgreesWithAWalkThroughChanges() {
                                              .arg(number)
                                              .arg(departure)));
     }
+}
+
+void TicketListTest::existsOnAListOfManyMegabytes() {
+    // Enough tickets for the index's arrays to be mapped in whole huge pages of their own.
+    constexpr std::int32_t count = 400'000;
+    for (std::int32_t i = 1; i <= count; ++i)
+        TTicket::Add(new TTicket(Noon + i / 86'400'000.0, "", "", i % 1000, 0, 0));
+    for (const std::int32_t i : {1, count / 2, count}) {
+        const TTicket* ticket = TTicket::GetAt(i);
+        QCOMPARE(ticket->Number, i % 1000);
+        QVERIFY(TTicket::Exists(ticket->Number, ticket->DepartureTime, nullptr));
+        QVERIFY(!TTicket::Exists(ticket->Number, ticket->DepartureTime, ticket));
+        QVERIFY(!TTicket::Exists(ticket->Number + 1, ticket->DepartureTime, nullptr));
+    }
+    const double last = TTicket::Last->DepartureTime;
+    TTicket::DeleteAt(count);
+    QVERIFY(!TTicket::Exists(count % 1000, last, nullptr));
+    for (std::int32_t i = 1; i <= count / 8; ++i) // past the room the index had
+        TTicket::Add(new TTicket(-i, "", "", 0, 0, 0));
+    QVERIFY(TTicket::Exists(0, -1.0, nullptr));
+    QVERIFY(TTicket::Exists(999, Noon + 999 / 86'400'000.0, nullptr));
 }
 
 void TicketListTest::positionsAfterDeletes_data() {
