@@ -78,8 +78,8 @@ void KeyIndex::Build(const TTicket* first, std::size_t count) {
     // full, at 11 bytes a ticket. Overfull never holds for these.
     const std::size_t capacity = std::max(SmallestCapacity, count + count / 4 + 1);
     try {
-        Tags = ZeroedArray<std::uint8_t>(capacity);
-        Slots = ZeroedArray<const void*>(capacity);
+        Tags.assign(capacity, 0);
+        Slots.assign(capacity, nullptr);
         // The list is walked in memory order, but each ticket's slot is anywhere: the slots of
         // the next few tickets are fetched while this one is placed.
         constexpr std::size_t Ahead = 8;
@@ -158,8 +158,8 @@ bool KeyIndex::Contains(std::int32_t number, double departure, const TTicket* le
 void KeyIndex::Clear() noexcept {
     for (std::size_t slot = 0; slot < Slots.size(); ++slot)
         delete GroupAt(slot);
-    Tags = {};
-    Slots = {};
+    std::vector<std::uint8_t>().swap(Tags);
+    std::vector<const void*>().swap(Slots);
     Entries = 0;
 }
 

@@ -4,10 +4,9 @@
 // no walk. Two keys are equal exactly as the walk compares them: the numbers equal and the two
 // doubles equal under ==, so -0.0 meets 0.0 and a NaN departure meets nothing.
 
-#include "store/LargeMemory.h"
-
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TTicket;
 
@@ -52,7 +51,7 @@ private:
     // Open addressing with linear probing. A slot holds a ticket, or the group of the tickets
     // that share one key; its tag byte tells which, and holds six bits of the entry's hash, so
     // that a probe reads a ticket only when the tag matches.
-    ZeroedArray<std::uint8_t> Tags;
-    ZeroedArray<const void*> Slots;
+    std::vector<std::uint8_t> Tags;
+    std::vector<const void*> Slots;
     std::size_t Entries = 0;
 };

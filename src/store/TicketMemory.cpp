@@ -1,18 +1,14 @@
-// Where tickets live: large blocks carved into ticket slots; and the large arrays of the list's
-// indexes.
+// Where tickets live: large blocks carved into ticket slots.
 
-#include "store/LargeMemory.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 #include <utility>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,8 +18,7 @@ namespace {
 // ordinary memory.
 constexpr std::size_t HugePageSize = std::size_t{2} << 20;
 
-// `size` is a multiple of the page size; the memory reads as zeros. Each whole 2 MB unit of it
-// can be a huge page.
+// `size` is a multiple of HugePageSize; the memory reads as zeros.
 void* MapLarge(std::size_t size) {
     // Map one unit more than needed, then cut off the parts before and after the aligned stretch.
     const std::size_t mapped = size + HugePageSize;
@@ -46,31 +41,7 @@ void UnmapLarge(void* memory, std::size_t size) noexcept {
     ::munmap(memory, size);
 }
 
-std::size_t WholePages(std::size_t bytes) {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
-}
-
 } // namespace
-
-// Arrays smaller than a huge page come from the heap (calloc zeroes only what needs it), and so
-// does every array of a sanitizer build, which then sees each access beyond its end.
-void* AllocateZeroed(std::size_t bytes) {
-    if (SanitizedBuild || bytes < HugePageSize) {
-        void* memory = std::calloc(1, bytes);
-        if (!memory)
-            throw std::bad_alloc();
-        return memory;
-    }
-    return MapLarge(WholePages(bytes));
-}
-
-void FreeZeroed(void* memory, std::size_t bytes) noexcept {
-    if (SanitizedBuild || bytes < HugePageSize)
-        std::free(memory);
-    else
-        UnmapLarge(memory, WholePages(bytes));
-}
 
 // A loaded file of a million tickets would otherwise take a million heap allocations, and freeing
 // them leaves the allocator a million small chunks to merge on its next large request. Tickets

@@ -38,7 +38,7 @@ private Q_SLOTS:
     void existsFollowsDeletes_data();
     void existsFollowsDeletes();
     void existsAgreesWithAWalkThroughChanges();
-    void existsOnAListOfManyMegabytes();
+    void existsOnALargeList();
     void positionsAfterDeletes_data();
     void positionsAfterDeletes();
     void clearOnEmptyListClearsModified();
@@ -392,8 +392,7 @@ void TicketListTest::existsAgreesWithAWalkThroughChanges() {
     }
 }
 
-void TicketListTest::existsOnAListOfManyMegabytes() {
-    // Enough tickets for the index's arrays to be mapped in whole huge pages of their own.
+void TicketListTest::existsOnALargeList() {
     constexpr std::int32_t count = 400'000;
     for (std::int32_t i = 1; i <= count; ++i)
         TTicket::Add(new TTicket(Noon + i / 86'400'000.0, "", "", i % 1000, 0, 0));
