@@ -10,7 +10,7 @@
 #include "platform/StringGrid.h"
 #include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
-#include "ui/TicketTable.h"
+#include "ui/TicketTableModel.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -40,9 +40,10 @@ TWindow::TWindow(QWidget* parent)
     // The grid is drawn after the tool bar, as it was created after it.
     StringGrid1->raise();
     SetOuterGeometry(this, OuterGeometry);
-    StringGrid1->SetRowCount(2);
 
     Regional = SystemRegionalSettings();
+    Tickets = new TicketTableModel(Regional, this);
+    StringGrid1->setModel(Tickets);
     shortcutFilter = new MenuShortcutFilter(this);
     ConnectCommands();
     FormCreate();
@@ -99,41 +100,10 @@ void TWindow::FormCreate() {
     SelectedRow = 0;
 }
 
-std::shared_ptr<const TicketTexts> TWindow::TableTexts() const {
-    std::vector<QString> companies;
-    std::vector<QString> classes;
-    if (TicketDialog) {
-        for (int i = 0; i < TicketDialog->CmbCompany->count(); ++i)
-            companies.push_back(TicketDialog->CompanyName(i));
-        for (int i = 0; i < TicketDialog->CmbClass->count(); ++i)
-            classes.push_back(TicketDialog->ClassName(i));
-    }
-    return std::make_shared<TicketTexts>(Regional, std::move(companies), std::move(classes));
-}
-
-void TWindow::FillRow(std::int32_t row, const TTicket& ticket) {
-    shownRows->Show(row, ticket);
-}
-
 void TWindow::RefreshGrid() {
-    {
-        StringGridUpdate update(*StringGrid1);
-        // The view reads nothing during the update, so the old index can give up its memory.
-        shownRows = std::make_shared<TicketRows>(
-            TableTexts(), shownRows ? shownRows->Release() : std::vector<const TTicket*>());
-        std::int32_t row = 1;
-        for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
-            FillRow(row++, *ticket);
-        // The last row shows no ticket: it lies beyond the index.
-        StringGrid1->SetRowCount(row + 1);
-        StringGrid1->SetCellSource(shownRows);
-    }
+    Tickets->Refresh(Regional);
     StringGrid1->SetRow(StringGrid1->RowCount() - 1);
     SelectedRow = 0;
-}
-
-void TWindow::ListChanging() {
-    StringGrid1->KeepShownTexts();
 }
 
 void TWindow::StringGrid1SelectCell(int /*col*/, int row, bool& /*canSelect*/) {
@@ -144,12 +114,19 @@ void TWindow::StringGrid1SelectCell(int /*col*/, int row, bool& /*canSelect*/) {
 
 void TWindow::BindFile(const QString& path) {
     TicketFile.Assign(QFile::encodeName(path).toStdString());
-    SetBoundFile(path);
+    fileBound = true;
+    ShowCaption();
 }
 
-void TWindow::SetBoundFile(const QString& path) {
-    boundFile = path;
-    setWindowTitle(path.isEmpty() ? NoFileCaption : NoFileCaption + QStringLiteral(" - ") + path);
+void TWindow::UnbindFile() {
+    fileBound = false;
+    ShowCaption();
+}
+
+void TWindow::ShowCaption() {
+    setWindowTitle(fileBound ? NoFileCaption + QStringLiteral(" - ") +
+                                   QFile::decodeName(QByteArray::fromStdString(TicketFile.Path()))
+                             : NoFileCaption);
 }
 
 bool TWindow::QuerySave() {
@@ -174,9 +151,8 @@ bool TWindow::QuerySave() {
 void TWindow::MenuFileNewClick() {
     if (!QuerySave())
         return;
-    SetBoundFile({});
-    ListChanging();
-    TTicket::Clear();
+    UnbindFile();
+    Tickets->Clear();
     RefreshGrid();
 }
 
@@ -190,13 +166,12 @@ void TWindow::MenuFileOpenClick() {
 
 void TWindow::OpenFile(const QString& path) {
     BindFile(path);
-    ListChanging();
-    TTicket::Clear();
+    Tickets->Clear();
     try {
-        TTicket::LoadFromFile(TicketFile);
+        Tickets->LoadFromFile(TicketFile);
     } catch (...) {
         // The list holds part of the file at most: a later Save must not write it over the file.
-        SetBoundFile({});
+        UnbindFile();
         RefreshGrid();
         throw;
     }
@@ -204,7 +179,7 @@ void TWindow::OpenFile(const QString& path) {
 }
 
 bool TWindow::Save() {
-    if (boundFile.isEmpty())
+    if (!fileBound)
         return SaveAs();
     TTicket::SaveToFile(TicketFile);
     return true;
@@ -270,8 +245,8 @@ void TWindow::changeEvent(QEvent* event) {
 // --- the editing commands --------------------------------------------------------------------
 
 void TWindow::MenuEditAddClick() {
-    if (TicketDialog->ShowModal() == ModalResults::Ok && TicketDialog->Ticket) {
-        TTicket::Add(TicketDialog->Ticket);
+    if (TicketDialog->ShowModal() == ModalResults::Ok && TicketDialog->NewTicket) {
+        Tickets->Add(std::move(TicketDialog->NewTicket));
         RefreshGrid();
     }
     TicketDialog->ClearFields();
@@ -285,6 +260,7 @@ void TWindow::MenuEditChangeClick() {
         return;
     TicketDialog->LoadTicket(ticket);
     if (TicketDialog->ShowModal() == ModalResults::Ok) {
+        Tickets->TicketChanged(SelectedRow);
         RefreshGrid();
         TTicket::Modified = true;
     }
@@ -294,8 +270,7 @@ void TWindow::MenuEditChangeClick() {
 void TWindow::MenuEditDeleteClick() {
     if (SelectedRow <= 0)
         return;
-    ListChanging();
-    TTicket::DeleteAt(SelectedRow);
+    Tickets->DeleteAt(SelectedRow);
     RefreshGrid();
 }
 

@@ -1,0 +1,214 @@
+#include "ui/TicketTableModel.h"
+
+#include "platform/CodePageTable.h"
+#include "platform/StringGrid.h"
+#include "store/TicketUnit.h"
+#include "ui/TicketNames.h"
+
+namespace {
+
+constexpr int ColumnCount = static_cast<int>(TicketColumns.size());
+
+QString NameAt(const QStringList& names, std::int32_t index) {
+    return index >= 0 && index < names.size() ? names[index] : QString();
+}
+
+QString PointText(std::string_view bytes) {
+    std::u16string buffer;
+    return CodePageTable::Instance().Decode(bytes, buffer).toString();
+}
+
+// Cell `col` of a ticket of the list, or of a copy with the same fields.
+template <class Ticket>
+QString CellText(const Ticket& ticket, int col, const DateTimeFormatter& form) {
+    std::u16string buffer;
+    switch (col) {
+    case NumberColumn:
+        return QString::number(ticket.Number);
+    case DateColumn:
+        return form.Format(ticket.DepartureTime, buffer).toString();
+    case FromColumn:
+        return PointText(ticket.FromPoint);
+    case ToColumn:
+        return PointText(ticket.ToPoint);
+    case CompanyColumn:
+        return NameAt(TicketNames::Companies(), ticket.CompanyIndex);
+    case ClassColumn:
+        return NameAt(TicketNames::Classes(), ticket.ClassIndex);
+    default:
+        return {};
+    }
+}
+
+QVariant HeaderText(int section, Qt::Orientation orientation, int role) {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
+        section >= ColumnCount)
+        return {};
+    return TicketColumns[static_cast<std::size_t>(section)].Header.toString();
+}
+
+} // namespace
+
+void SetUpTicketColumns(StringGrid& grid) {
+    for (std::size_t col = 0; col < TicketColumns.size(); ++col)
+        grid.SetColWidth(static_cast<int>(col), TicketColumns[col].Width);
+}
+
+// --- the ticket list -------------------------------------------------------------------------
+
+TicketTableModel::TicketTableModel(const RegionalSettings& settings, QObject* parent)
+    : QAbstractTableModel(parent)
+    , dateForm(std::make_shared<DateTimeFormatter>(settings)) {
+    Reindex();
+}
+
+int TicketTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : TicketCount() + 1;
+}
+
+int TicketTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+const TTicket* TicketTableModel::TicketAt(int row) const {
+    return row >= 0 && row < TicketCount() ? rows[static_cast<std::size_t>(row)] : nullptr;
+}
+
+QVariant TicketTableModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    const TTicket* ticket = TicketAt(index.row());
+    return ticket ? CellText(*ticket, index.column(), *dateForm) : QString();
+}
+
+QVariant TicketTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    return HeaderText(section, orientation, role);
+}
+
+void TicketTableModel::Add(std::unique_ptr<TTicket> ticket) {
+    // Room first: once the list holds the ticket, nothing may fail.
+    rows.reserve(rows.size() + 1);
+    const int row = TicketCount();
+    beginInsertRows({}, row, row);
+    rows.push_back(ticket.get());
+    TTicket::Add(ticket.release());
+    endInsertRows();
+}
+
+void TicketTableModel::DeleteAt(std::int32_t position) {
+    if (position < 1 || position > TicketCount()) {
+        TTicket::DeleteAt(position);
+        return;
+    }
+    const int row = position - 1;
+    beginRemoveRows({}, row, row);
+    TTicket::DeleteAt(position);
+    rows.erase(rows.begin() + row);
+    endRemoveRows();
+}
+
+void TicketTableModel::TicketChanged(std::int32_t position) {
+    const int row = position - 1;
+    if (row < 0 || row >= TicketCount())
+        return;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
+}
+
+void TicketTableModel::Clear() {
+    beginResetModel();
+    TTicket::Clear();
+    rows.clear();
+    endResetModel();
+}
+
+void TicketTableModel::LoadFromFile(TTextFile& file) {
+    beginResetModel();
+    try {
+        TTicket::LoadFromFile(file);
+    } catch (...) {
+        // The tickets read before the failure stay in the list, and so in the table.
+        EndReset();
+        throw;
+    }
+    EndReset();
+}
+
+void TicketTableModel::Refresh(const RegionalSettings& settings) {
+    if (settings != dateForm->Settings()) {
+        dateForm = std::make_shared<DateTimeFormatter>(settings);
+        Q_EMIT dataChanged(index(0, DateColumn), index(TicketCount(), DateColumn),
+                           {Qt::DisplayRole});
+    }
+    const bool same = rows.empty() ? !TTicket::First
+                                   : rows.front() == TTicket::First && rows.back() == TTicket::Last;
+    if (same)
+        return;
+    beginResetModel();
+    EndReset();
+}
+
+void TicketTableModel::Reindex() {
+    rows.clear();
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        rows.push_back(ticket);
+}
+
+void TicketTableModel::EndReset() {
+    try {
+        Reindex();
+    } catch (...) {
+        // No memory for the rows: the table shows none rather than a part, and the view is told.
+        rows = {};
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+// --- the tickets found -----------------------------------------------------------------------
+
+void FoundTickets::Append(const TTicket& ticket) {
+    copies.push_back({ticket.DepartureTime, ticket.Number, ticket.CompanyIndex, ticket.ClassIndex,
+                      texts.size(), ticket.FromPoint.size(), ticket.ToPoint.size()});
+    texts += ticket.FromPoint;
+    texts += ticket.ToPoint;
+}
+
+FoundTickets::Fields FoundTickets::At(std::size_t index) const {
+    const Copy& copy = copies[index];
+    const std::string_view all(texts);
+    return {copy.Number,
+            copy.CompanyIndex,
+            copy.ClassIndex,
+            copy.DepartureTime,
+            all.substr(copy.TextAt, copy.FromLength),
+            all.substr(copy.TextAt + copy.FromLength, copy.ToLength)};
+}
+
+int FoundTicketsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(found.Count()) + 1;
+}
+
+int FoundTicketsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FoundTicketsModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row >= found.Count() || !dateForm)
+        return QString();
+    return CellText(found.At(row), index.column(), *dateForm);
+}
+
+QVariant FoundTicketsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    return HeaderText(section, orientation, role);
+}
+
+void FoundTicketsModel::Show(FoundTickets tickets, std::shared_ptr<const DateTimeFormatter> form) {
+    beginResetModel();
+    found = std::move(tickets);
+    dateForm = std::move(form);
+    endResetModel();
+}
