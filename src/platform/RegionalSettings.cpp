@@ -283,18 +283,25 @@ constexpr long long MsPerDay = 86'400'000;
 constexpr int SecondsPerDay = 86'400;
 constexpr std::size_t DaySlots = 4096;
 
+// The first and the last day that a date is written for; read at every ticket of a search.
+const long long FirstDay = DaysFromDate(1, 1, 1);
+const long long LastDay = DaysFromDate(9999, 12, 31);
+
+// Whether a value lies where DecodeDateTime may give a date: within a day of the years 1 to 9999.
+bool NearTheYears(double value) {
+    return std::isfinite(value) && value >= static_cast<double>(FirstDay) - 1.0 &&
+           value <= static_cast<double>(LastDay) + 1.0;
+}
+
 // The day and the millisecond of the day that DecodeDateTime takes a value to: the whole value
 // rounded to milliseconds first, the day toward zero. False where it gives no date.
 bool SplitDateTime(double value, long long& day, long long& msOfDay) {
-    static const long long firstDay = DaysFromDate(1, 1, 1);
-    static const long long lastDay = DaysFromDate(9999, 12, 31);
-    if (!std::isfinite(value) || value < static_cast<double>(firstDay) - 1.0 ||
-        value > static_cast<double>(lastDay) + 1.0)
+    if (!NearTheYears(value))
         return false;
     const long long total = std::llround(value * static_cast<double>(MsPerDay));
     day = total / MsPerDay;
     msOfDay = (total < 0 ? -total : total) % MsPerDay;
-    return day >= firstDay && day <= lastDay;
+    return day >= FirstDay && day <= LastDay;
 }
 
 } // namespace
@@ -302,7 +309,8 @@ bool SplitDateTime(double value, long long& day, long long& msOfDay) {
 DateTimeTextMatch::DateTimeTextMatch(const DateTimeFormatter& form, QStringView text)
     : form(form)
     , text(text.utf16(), text.utf16() + text.size())
-    , days(DaySlots) {}
+    , days(DaySlots)
+    , near(DaySlots) {}
 
 DateTimeTextMatch::DayText DateTimeTextMatch::DayTextOf(long long day) {
     DaySlot& slot = days[static_cast<std::size_t>(day) % DaySlots];
@@ -338,7 +346,22 @@ bool DateTimeTextMatch::TimeMatches(int secondOfDay) {
     return known == SecondText::Same;
 }
 
+bool DateTimeTextMatch::NothingNear(long long day) {
+    DaySlot& slot = near[static_cast<std::size_t>(day) % DaySlots];
+    if (slot.Text == DayText::Unknown || slot.Day != day) {
+        const bool nothing = DayTextOf(day - 1) == DayText::Other &&
+                             DayTextOf(day) == DayText::Other &&
+                             DayTextOf(day + 1) == DayText::Other;
+        slot = {day, nothing ? DayText::Other : DayText::Whole};
+    }
+    return slot.Text == DayText::Other;
+}
+
 bool DateTimeTextMatch::Matches(double value) {
+    // Rounding to milliseconds moves a value at most into the next day: a value whose whole part
+    // and both neighbours show another date is told apart without rounding it.
+    if (NearTheYears(value) && NothingNear(static_cast<long long>(value)))
+        return false;
     long long day = 0;
     long long msOfDay = 0;
     if (!SplitDateTime(value, day, msOfDay))

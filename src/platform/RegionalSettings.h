@@ -90,6 +90,8 @@ private:
     enum class SecondText : unsigned char { Unknown, Other, Same };
 
     DayText DayTextOf(long long day);
+    // True when neither the day nor the days beside it show as the text's date.
+    bool NothingNear(long long day);
     bool TimeMatches(int secondOfDay);
 
     const DateTimeFormatter& form;
@@ -97,6 +99,8 @@ private:
     // The days last seen, by day modulo its size: the tickets of a list of some years share
     // these few entries.
     std::vector<DaySlot> days;
+    // The same for NothingNear: Other when nothing is near, Whole when something is.
+    std::vector<DaySlot> near;
     std::vector<SecondText> seconds;
     std::size_t timeAt = 0;
     std::u16string buffer;

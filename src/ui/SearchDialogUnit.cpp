@@ -32,15 +32,14 @@ public:
         : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")") {}
 };
 
-// The tickets of the table's rows, first to last, whose `matches` holds.
-template <class Match> FoundTickets TicketsWhere(const TicketTableModel& table, Match matches) {
-    FoundTickets found;
-    const int count = table.TicketCount();
-    for (int row = 0; row < count; ++row) {
-        const TTicket& ticket = *table.TicketAt(row);
-        if (matches(ticket))
-            found.Append(ticket);
-    }
+// The tickets of the table's rows, first to last, whose `matches` holds: the rows are the list's
+// tickets in list order.
+template <class Match>
+std::vector<const TTicket*> TicketsWhere(const TicketTableModel&, Match matches) {
+    std::vector<const TTicket*> found;
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        if (matches(*ticket))
+            found.push_back(ticket);
     return found;
 }
 
@@ -68,7 +67,8 @@ auto NameMatch(const QStringList& names, const QString& value) {
 
 // Each column compared as its cells are written, without writing them: the points as the list's
 // code-page bytes, the numbers and names as what they stand for, the dates once per day.
-FoundTickets TicketsShowing(const TicketTableModel& table, int column, const QString& value) {
+std::vector<const TTicket*> TicketsShowing(const TicketTableModel& table, int column,
+                                           const QString& value) {
     switch (column) {
     case NumberColumn: {
         const std::optional<std::int32_t> number = NumberWritten(value);
@@ -140,19 +140,19 @@ void TSearchDialog::FormCreate() {
 }
 
 void TSearchDialog::BtnResetClick() {
-    results->Show({}, nullptr);
+    results->TakeBack();
 }
 
 void TSearchDialog::BtnFindClick() {
-    BtnResetClick();
+    // Reset first, keeping the memory of the copies shown for the new ones.
+    FoundTickets found = results->TakeBack();
     const auto* table =
         SourceGrid ? qobject_cast<const TicketTableModel*>(SourceGrid->model()) : nullptr;
     // With no ticket no cell is read, so not even a missing field fails.
     if (!table || table->TicketCount() == 0)
         return;
-    results->Show(
-        TicketsShowing(*table, CmbField->ItemIndex(), CodePage::Trimmed(EditValue->text())),
-        table->DateForm());
+    found.Take(TicketsShowing(*table, CmbField->ItemIndex(), CodePage::Trimmed(EditValue->text())));
+    results->Show(std::move(found), table->DateForm());
 }
 
 void TSearchDialog::BtnCloseClick() {

@@ -86,12 +86,14 @@ QVariant TicketTableModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 void TicketTableModel::Add(std::unique_ptr<TTicket> ticket) {
-    // Room first: once the list holds the ticket, nothing may fail.
+    // Room first, and the list before the rows: should either fail, nothing has changed and the
+    // ticket is freed. Nothing runs between the two that could paint.
     rows.reserve(rows.size() + 1);
+    TTicket::Add(ticket.get());
+    const TTicket* added = ticket.release();
     const int row = TicketCount();
     beginInsertRows({}, row, row);
-    rows.push_back(ticket.get());
-    TTicket::Add(ticket.release());
+    rows.push_back(added);
     endInsertRows();
 }
 
@@ -167,22 +169,32 @@ void TicketTableModel::EndReset() {
 
 // --- the tickets found -----------------------------------------------------------------------
 
-void FoundTickets::Append(const TTicket& ticket) {
-    copies.push_back({ticket.DepartureTime, ticket.Number, ticket.CompanyIndex, ticket.ClassIndex,
-                      texts.size(), ticket.FromPoint.size(), ticket.ToPoint.size()});
-    texts += ticket.FromPoint;
-    texts += ticket.ToPoint;
+void FoundTickets::Take(const std::vector<const TTicket*>& tickets) {
+    std::size_t textBytes = 0;
+    for (const TTicket* ticket : tickets)
+        textBytes += ticket->FromPoint.size() + ticket->ToPoint.size();
+    copies.clear();
+    texts.clear();
+    copies.reserve(tickets.size());
+    texts.reserve(textBytes);
+    for (const TTicket* ticket : tickets) {
+        copies.push_back({ticket->DepartureTime, ticket->Number, ticket->CompanyIndex,
+                          ticket->ClassIndex, texts.size(), ticket->FromPoint.size()});
+        texts += ticket->FromPoint;
+        texts += ticket->ToPoint;
+    }
 }
 
 FoundTickets::Fields FoundTickets::At(std::size_t index) const {
     const Copy& copy = copies[index];
+    const std::size_t end = index + 1 < copies.size() ? copies[index + 1].TextAt : texts.size();
     const std::string_view all(texts);
     return {copy.Number,
             copy.CompanyIndex,
             copy.ClassIndex,
             copy.DepartureTime,
             all.substr(copy.TextAt, copy.FromLength),
-            all.substr(copy.TextAt + copy.FromLength, copy.ToLength)};
+            all.substr(copy.TextAt + copy.FromLength, end - copy.TextAt - copy.FromLength)};
 }
 
 int FoundTicketsModel::rowCount(const QModelIndex& parent) const {
@@ -204,6 +216,15 @@ QVariant FoundTicketsModel::data(const QModelIndex& index, int role) const {
 
 QVariant FoundTicketsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     return HeaderText(section, orientation, role);
+}
+
+FoundTickets FoundTicketsModel::TakeBack() {
+    beginResetModel();
+    FoundTickets shown = std::move(found);
+    found = {};
+    dateForm = nullptr;
+    endResetModel();
+    return shown;
 }
 
 void FoundTicketsModel::Show(FoundTickets tickets, std::shared_ptr<const DateTimeFormatter> form) {

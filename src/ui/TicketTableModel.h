@@ -104,11 +104,15 @@ public:
         std::string_view ToPoint;
     };
 
-    void Append(const TTicket& ticket);
+    // Copies of these tickets, in this order, in place of the ones held; the memory of earlier
+    // copies is used again.
+    void Take(const std::vector<const TTicket*>& tickets);
     std::size_t Count() const { return copies.size(); }
     Fields At(std::size_t index) const;
 
 private:
+    // The destination point follows the departure point in `texts`, and ends where the next
+    // copy's texts begin.
     struct Copy {
         double DepartureTime;
         std::int32_t Number;
@@ -116,7 +120,6 @@ private:
         std::int32_t ClassIndex;
         std::size_t TextAt;
         std::size_t FromLength;
-        std::size_t ToLength;
     };
 
     std::vector<Copy> copies;
@@ -137,6 +140,8 @@ public:
 
     // Shows these tickets in this date-time form from now on.
     void Show(FoundTickets tickets, std::shared_ptr<const DateTimeFormatter> form);
+    // Shows none, and gives back the tickets shown, whose memory the next copies can use.
+    FoundTickets TakeBack();
 
 private:
     FoundTickets found;

@@ -286,6 +286,12 @@ void TestSearchDialog::matchesWholeTextsOnly_data() {
                                 << "МОСКВА" << Rows{};
     QTest::newRow("leading zeros") << "Номер рейса"
                                    << "007" << Rows{};
+    QTest::newRow("plus sign") << "Номер рейса"
+                               << "+7" << Rows{};
+    QTest::newRow("minus zero") << "Номер рейса"
+                                << "-0" << Rows{};
+    QTest::newRow("number beyond the range") << "Номер рейса"
+                                             << "4294967303" << Rows{};
     QTest::newRow("blank before stored text") << "Пункт отправления"
                                               << " Казань" << Rows{};
     QTest::newRow("blank after stored text") << "Пункт назначения"
