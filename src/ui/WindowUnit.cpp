@@ -7,6 +7,7 @@
 #include "platform/Guard.h"
 #include "platform/MenuShortcutFilter.h"
 #include "platform/ModalForm.h"
+#include "platform/PngPicture.h"
 #include "platform/StringGrid.h"
 #include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
@@ -36,6 +37,7 @@ TWindow::TWindow(QWidget* parent)
     Q_INIT_RESOURCE(icons);
     setFont(FormFont());
     setupUi(this);
+    ShowToolPictures();
 
     // The grid is drawn after the tool bar, as it was created after it.
     StringGrid1->raise();
@@ -52,6 +54,21 @@ TWindow::TWindow(QWidget* parent)
 TWindow::~TWindow() {
     if (::Window == this)
         ::Window = nullptr;
+}
+
+void TWindow::ShowToolPictures() {
+    const std::array<std::pair<QToolButton*, const char*>, 8> pictures{{
+        {btnNew, "new"},
+        {btnOpen, "open"},
+        {btnSave, "save"},
+        {btnSaveAs, "saveas"},
+        {BtnAdd, "add"},
+        {btnEdit, "edit"},
+        {btnDelete, "delete"},
+        {btnFind, "find"},
+    }};
+    for (const auto& [button, name] : pictures)
+        button->setIcon(PngIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name))));
 }
 
 void TWindow::ConnectCommands() {

@@ -71,6 +71,8 @@ protected:
 private:
     friend class TWindowTest;
 
+    // The tool bar's pictures, from the resources.
+    void ShowToolPictures();
     void ConnectCommands();
     // After every change of the list: the table in the date-time form of now, its empty last row
     // current, no ticket selected. The rows themselves changed with the list.
