@@ -32,14 +32,13 @@ public:
         : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")") {}
 };
 
-// The tickets of the table's rows, first to last, whose `matches` holds: the rows are the list's
-// tickets in list order.
+// Copies of the tickets of the table's rows, first to last, whose `matches` holds: the rows are
+// the list's tickets in list order. Each is copied while it is at hand.
 template <class Match>
-std::vector<const TTicket*> TicketsWhere(const TicketTableModel&, Match matches) {
-    std::vector<const TTicket*> found;
+FoundTickets TicketsWhere(const TicketTableModel&, FoundTickets found, Match matches) {
     for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
         if (matches(*ticket))
-            found.push_back(ticket);
+            found.Append(*ticket);
     return found;
 }
 
@@ -67,33 +66,38 @@ auto NameMatch(const QStringList& names, const QString& value) {
 
 // Each column compared as its cells are written, without writing them: the points as the list's
 // code-page bytes, the numbers and names as what they stand for, the dates once per day.
-std::vector<const TTicket*> TicketsShowing(const TicketTableModel& table, int column,
-                                           const QString& value) {
+FoundTickets TicketsShowing(const TicketTableModel& table, FoundTickets found, int column,
+                            const QString& value) {
     switch (column) {
     case NumberColumn: {
         const std::optional<std::int32_t> number = NumberWritten(value);
-        return TicketsWhere(table, [&](const TTicket& t) { return number && t.Number == *number; });
+        return TicketsWhere(table, std::move(found),
+                            [&](const TTicket& t) { return number && t.Number == *number; });
     }
     case DateColumn: {
         DateTimeTextMatch date(*table.DateForm(), value);
-        return TicketsWhere(table, [&](const TTicket& t) { return date.Matches(t.DepartureTime); });
+        return TicketsWhere(table, std::move(found),
+                            [&](const TTicket& t) { return date.Matches(t.DepartureTime); });
     }
     case FromColumn:
     case ToColumn: {
         // A character outside the code page is in no ticket.
         const std::optional<std::string> bytes = CodePage::ExactBytes(value);
         if (!bytes)
-            return {};
+            return found;
         const auto& point = column == FromColumn ? &TTicket::FromPoint : &TTicket::ToPoint;
-        return TicketsWhere(table, [&](const TTicket& t) { return t.*point == *bytes; });
+        return TicketsWhere(table, std::move(found),
+                            [&](const TTicket& t) { return t.*point == *bytes; });
     }
     case CompanyColumn: {
         const auto company = NameMatch(TicketNames::Companies(), value);
-        return TicketsWhere(table, [&](const TTicket& t) { return company(t.CompanyIndex); });
+        return TicketsWhere(table, std::move(found),
+                            [&](const TTicket& t) { return company(t.CompanyIndex); });
     }
     case ClassColumn: {
         const auto cabinClass = NameMatch(TicketNames::Classes(), value);
-        return TicketsWhere(table, [&](const TTicket& t) { return cabinClass(t.ClassIndex); });
+        return TicketsWhere(table, std::move(found),
+                            [&](const TTicket& t) { return cabinClass(t.ClassIndex); });
     }
     default:
         throw EListError(column);
@@ -151,7 +155,8 @@ void TSearchDialog::BtnFindClick() {
     // With no ticket no cell is read, so not even a missing field fails.
     if (!table || table->TicketCount() == 0)
         return;
-    found.Take(TicketsShowing(*table, CmbField->ItemIndex(), CodePage::Trimmed(EditValue->text())));
+    found = TicketsShowing(*table, std::move(found), CmbField->ItemIndex(),
+                           CodePage::Trimmed(EditValue->text()));
     results->Show(std::move(found), table->DateForm());
 }
 

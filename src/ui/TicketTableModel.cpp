@@ -5,6 +5,8 @@
 #include "store/TicketUnit.h"
 #include "ui/TicketNames.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ColumnCount = static_cast<int>(TicketColumns.size());
@@ -169,32 +171,57 @@ void TicketTableModel::EndReset() {
 
 // --- the tickets found -----------------------------------------------------------------------
 
-void FoundTickets::Take(const std::vector<const TTicket*>& tickets) {
-    std::size_t textBytes = 0;
-    for (const TTicket* ticket : tickets)
-        textBytes += ticket->FromPoint.size() + ticket->ToPoint.size();
-    copies.clear();
-    texts.clear();
-    copies.reserve(tickets.size());
-    texts.reserve(textBytes);
-    for (const TTicket* ticket : tickets) {
-        copies.push_back({ticket->DepartureTime, ticket->Number, ticket->CompanyIndex,
-                          ticket->ClassIndex, texts.size(), ticket->FromPoint.size()});
-        texts += ticket->FromPoint;
-        texts += ticket->ToPoint;
+namespace {
+
+// Texts go into blocks of this size; a longer pair of texts gets a block of its own.
+constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
+
+} // namespace
+
+char* FoundTickets::TextRoom(std::size_t length) {
+    while (block < blocks.size() && blocks[block].Size - blockUsed < length) {
+        ++block;
+        blockUsed = 0;
     }
+    if (block == blocks.size()) {
+        const std::size_t size = std::max(length, TextBlockSize);
+        blocks.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+    }
+    char* room = blocks[block].Texts.get() + blockUsed;
+    blockUsed += length;
+    return room;
+}
+
+void FoundTickets::Append(const TTicket& ticket) {
+    const std::size_t fromLength = ticket.FromPoint.size();
+    const std::size_t toLength = ticket.ToPoint.size();
+    char* texts = TextRoom(fromLength + toLength);
+    std::copy(ticket.FromPoint.begin(), ticket.FromPoint.end(), texts);
+    std::copy(ticket.ToPoint.begin(), ticket.ToPoint.end(), texts + fromLength);
+    const Copy copy{
+        ticket.DepartureTime, ticket.Number, ticket.CompanyIndex, ticket.ClassIndex, texts,
+        fromLength,           toLength};
+    if (count < copies.size())
+        copies[count] = copy;
+    else
+        copies.push_back(copy);
+    ++count;
+}
+
+void FoundTickets::Clear() {
+    count = 0;
+    block = 0;
+    blockUsed = 0;
 }
 
 FoundTickets::Fields FoundTickets::At(std::size_t index) const {
     const Copy& copy = copies[index];
-    const std::size_t end = index + 1 < copies.size() ? copies[index + 1].TextAt : texts.size();
-    const std::string_view all(texts);
     return {copy.Number,
             copy.CompanyIndex,
             copy.ClassIndex,
             copy.DepartureTime,
-            all.substr(copy.TextAt, copy.FromLength),
-            all.substr(copy.TextAt + copy.FromLength, end - copy.TextAt - copy.FromLength)};
+            {copy.Texts, copy.FromLength},
+            {copy.Texts + copy.FromLength, copy.ToLength}};
 }
 
 int FoundTicketsModel::rowCount(const QModelIndex& parent) const {
@@ -224,6 +251,7 @@ FoundTickets FoundTicketsModel::TakeBack() {
     found = {};
     dateForm = nullptr;
     endResetModel();
+    shown.Clear();
     return shown;
 }
 

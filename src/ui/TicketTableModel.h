@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,8 +92,10 @@ private:
     std::shared_ptr<const DateTimeFormatter> dateForm;
 };
 
-// Copies of the tickets a search found, compact: the fields of each, and the texts of all in one
-// store.
+// Copies of the tickets a search found, compact: the fields of each, and their texts in a few
+// large blocks. Copies are appended in place, without moving the earlier ones, so that a
+// search's copies never need twice their memory; after Clear the next copies take the memory of
+// the earlier ones.
 class FoundTickets {
 public:
     struct Fields {
@@ -104,26 +107,37 @@ public:
         std::string_view ToPoint;
     };
 
-    // Copies of these tickets, in this order, in place of the ones held; the memory of earlier
-    // copies is used again.
-    void Take(const std::vector<const TTicket*>& tickets);
-    std::size_t Count() const { return copies.size(); }
+    void Append(const TTicket& ticket);
+    void Clear();
+    std::size_t Count() const { return count; }
     Fields At(std::size_t index) const;
 
 private:
-    // The destination point follows the departure point in `texts`, and ends where the next
-    // copy's texts begin.
     struct Copy {
         double DepartureTime;
         std::int32_t Number;
         std::int32_t CompanyIndex;
         std::int32_t ClassIndex;
-        std::size_t TextAt;
+        const char* Texts; // the departure point, the destination after it
         std::size_t FromLength;
+        std::size_t ToLength;
     };
 
-    std::vector<Copy> copies;
-    std::string texts;
+    // Room for both texts of a ticket, in the last block or a new one.
+    char* TextRoom(std::size_t length);
+
+    struct Block {
+        std::unique_ptr<char[]> Texts;
+        std::size_t Size;
+    };
+
+    // The first `count` copies are the tickets'; the others wait to be used again.
+    std::deque<Copy> copies;
+    std::size_t count = 0;
+    std::vector<Block> blocks;
+    // The block being filled, and how much of it is.
+    std::size_t block = 0;
+    std::size_t blockUsed = 0;
 };
 
 // The found tickets as the ticket table wrote them when they were found; one empty row ends it.
