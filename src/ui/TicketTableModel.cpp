@@ -6,6 +6,7 @@
 #include "ui/TicketNames.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -130,8 +131,13 @@ void TicketTableModel::LoadFromFile(TTextFile& file) {
     try {
         TTicket::LoadFromFile(file);
     } catch (...) {
-        // The tickets read before the failure stay in the list, and so in the table.
-        EndReset();
+        // The tickets read before the failure stay in the list, and so in the table. Should there
+        // be no memory left to show them, the table shows none until the next rebuild, and the
+        // load's own failure is the one reported.
+        try {
+            EndReset();
+        } catch (const std::bad_alloc&) {
+        }
         throw;
     }
     EndReset();
