@@ -34,8 +34,7 @@ public:
 
 // Copies of the tickets of the table's rows, first to last, whose `matches` holds: the rows are
 // the list's tickets in list order. Each is copied while it is at hand.
-template <class Match>
-FoundTickets TicketsWhere(const TicketTableModel&, FoundTickets found, Match matches) {
+template <class Match> FoundTickets TicketsWhere(FoundTickets found, Match matches) {
     for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
         if (matches(*ticket))
             found.Append(*ticket);
@@ -71,12 +70,12 @@ FoundTickets TicketsShowing(const TicketTableModel& table, FoundTickets found, i
     switch (column) {
     case NumberColumn: {
         const std::optional<std::int32_t> number = NumberWritten(value);
-        return TicketsWhere(table, std::move(found),
+        return TicketsWhere(std::move(found),
                             [&](const TTicket& t) { return number && t.Number == *number; });
     }
     case DateColumn: {
         DateTimeTextMatch date(*table.DateForm(), value);
-        return TicketsWhere(table, std::move(found),
+        return TicketsWhere(std::move(found),
                             [&](const TTicket& t) { return date.Matches(t.DepartureTime); });
     }
     case FromColumn:
@@ -86,17 +85,17 @@ FoundTickets TicketsShowing(const TicketTableModel& table, FoundTickets found, i
         if (!bytes)
             return found;
         const auto& point = column == FromColumn ? &TTicket::FromPoint : &TTicket::ToPoint;
-        return TicketsWhere(table, std::move(found),
+        return TicketsWhere(std::move(found),
                             [&](const TTicket& t) { return t.*point == *bytes; });
     }
     case CompanyColumn: {
         const auto company = NameMatch(TicketNames::Companies(), value);
-        return TicketsWhere(table, std::move(found),
+        return TicketsWhere(std::move(found),
                             [&](const TTicket& t) { return company(t.CompanyIndex); });
     }
     case ClassColumn: {
         const auto cabinClass = NameMatch(TicketNames::Classes(), value);
-        return TicketsWhere(table, std::move(found),
+        return TicketsWhere(std::move(found),
                             [&](const TTicket& t) { return cabinClass(t.ClassIndex); });
     }
     default:

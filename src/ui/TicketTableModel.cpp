@@ -89,14 +89,18 @@ QVariant TicketTableModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 void TicketTableModel::Add(std::unique_ptr<TTicket> ticket) {
-    // Room first, and the list before the rows: should either fail, nothing has changed and the
-    // ticket is freed. Nothing runs between the two that could paint.
-    rows.reserve(rows.size() + 1);
-    TTicket::Add(ticket.get());
-    const TTicket* added = ticket.release();
-    const int row = TicketCount();
-    beginInsertRows({}, row, row);
-    rows.push_back(added);
+    // The rows before the list: should either fail, nothing has changed and the ticket is freed.
+    // Nothing runs between the two that could paint.
+    rows.push_back(ticket.get());
+    try {
+        TTicket::Add(ticket.get());
+    } catch (...) {
+        rows.pop_back();
+        throw;
+    }
+    ticket.release();
+    beginInsertRows({}, shown, shown);
+    ++shown;
     endInsertRows();
 }
 
@@ -109,6 +113,7 @@ void TicketTableModel::DeleteAt(std::int32_t position) {
     beginRemoveRows({}, row, row);
     TTicket::DeleteAt(position);
     rows.erase(rows.begin() + row);
+    --shown;
     endRemoveRows();
 }
 
@@ -123,6 +128,7 @@ void TicketTableModel::Clear() {
     beginResetModel();
     TTicket::Clear();
     rows.clear();
+    shown = 0;
     endResetModel();
 }
 
@@ -158,9 +164,11 @@ void TicketTableModel::Refresh(const RegionalSettings& settings) {
 }
 
 void TicketTableModel::Reindex() {
+    shown = 0;
     rows.clear();
     for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
         rows.push_back(ticket);
+    shown = static_cast<int>(rows.size());
 }
 
 void TicketTableModel::EndReset() {
@@ -169,6 +177,7 @@ void TicketTableModel::EndReset() {
     } catch (...) {
         // No memory for the rows: the table shows none rather than a part, and the view is told.
         rows = {};
+        shown = 0;
         endResetModel();
         throw;
     }

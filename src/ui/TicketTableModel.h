@@ -62,7 +62,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    int TicketCount() const { return static_cast<int>(rows.size()); }
+    int TicketCount() const { return shown; }
     // The ticket of row `row`, or null for the empty row.
     const TTicket* TicketAt(int row) const;
     // The date-time form the table writes in, fixed from one rebuild to the next.
@@ -88,7 +88,10 @@ private:
     // Ends a reset with the rows read from the list.
     void EndReset();
 
-    std::vector<const TTicket*> rows;
+    // The tickets by row. A deque, so that the first row goes as fast as the last.
+    std::deque<const TTicket*> rows;
+    // The rows the views know of: all of `rows`, except while one is being added.
+    int shown = 0;
     std::shared_ptr<const DateTimeFormatter> dateForm;
 };
 
