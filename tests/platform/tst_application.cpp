@@ -1,16 +1,22 @@
 #include "platform/Application.h"
 #include "platform/Guard.h"
+#include "platform/PngPicture.h"
 #include "platform/RegionalSettings.h"
 #include "support/ModalAnswerer.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -19,6 +25,8 @@
 class TestApplication : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // First: a message box, shown later, loads them.
+    void menuBarAndPicturesLoadNoImagePlugin();
     void titleFromFileName_data();
     void titleFromFileName();
     void fullStopRule_data();
@@ -31,6 +39,38 @@ private Q_SLOTS:
     void toolkitTextsComeFromTheRussianCatalogue();
     void regionalSettingsStayTheUsers();
 };
+
+namespace {
+
+bool ImagePluginLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("/imageformats/");
+}
+
+} // namespace
+
+void TestApplication::menuBarAndPicturesLoadNoImagePlugin() {
+    QVERIFY(!ImagePluginLoaded());
+    QMainWindow window;
+    window.setMenuBar(new QMenuBar(&window));
+    window.menuBar()->addMenu(QStringLiteral("Файл"));
+    // One red pixel, written as bytes: saving a picture asks the plugins too.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAF"
+        "BQIAX8jx0gAAAABJRU5ErkJggg=="));
+    file.close();
+    auto* button = new QToolButton(&window);
+    button->setIcon(PngIcon(path));
+    window.setCentralWidget(button);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(button->icon().pixmap(1, 1).toImage().pixelColor(0, 0), QColor(Qt::red));
+    QVERIFY(!ImagePluginLoaded());
+}
 
 void TestApplication::titleFromFileName_data() {
     QTest::addColumn<QString>("fileName");
