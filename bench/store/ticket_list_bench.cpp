@@ -84,8 +84,9 @@ void ExistsByWalk(benchmark::State& state) {
     TTicket::Clear();
 }
 
-// The first duplicate test after a load indexes the whole list.
-void FirstExistsAfterLoad(benchmark::State& state) {
+// Indexing the whole list for the duplicate test, as the end of a file's load does (here made
+// by the first duplicate test after the tickets were added one by one).
+void IndexWholeList(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -144,7 +145,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Exists)->Apply(Sizes);
 BENCHMARK(ExistsByWalk)->Apply(Sizes);
-BENCHMARK(FirstExistsAfterLoad)->Apply(Sizes);
+BENCHMARK(IndexWholeList)->Apply(Sizes);
 BENCHMARK(GetAt)->Apply(Sizes);
 BENCHMARK(GetAtByWalk)->Apply(Sizes);
 BENCHMARK(DeleteAtAndAdd)->Apply(Sizes);

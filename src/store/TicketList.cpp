@@ -2,6 +2,7 @@
 
 #include "datetime/DateTime.h"
 #include "store/KeyIndex.h"
+#include "store/ListIndexes.h"
 #include "store/PositionIndex.h"
 #include "store/TicketUnit.h"
 
@@ -18,9 +19,9 @@ namespace {
 // Kept with the chain by every operation that links, unlinks or re-keys a ticket. Constant-
 // initialised, so a ticket added during another file's static set-up finds them ready.
 constinit PositionIndex Positions;
-// Built by the first Exists after the list was emptied, so a load does not pay for it; kept from
-// then on, and dropped, to be built anew by the next Exists, when it fills up or a change finds
-// no memory for it.
+// Built at the end of a file's load, or by the first Exists after the list was emptied or the
+// index dropped; kept from then on, and dropped when it fills up or a change finds no memory
+// for it.
 constinit KeyIndex Keys;
 
 // Enters a ticket of the list under its key, or drops the index.
@@ -105,6 +106,14 @@ void TTicket::DeleteAt(std::int32_t position) {
     Positions.Removed(victim, position);
     delete victim;
     Modified = true;
+}
+
+void IndexListForDuplicates() noexcept {
+    try {
+        if (!Keys.Ready())
+            Keys.Build(TTicket::First, static_cast<std::size_t>(Positions.Count()));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 bool TTicket::Exists(std::int32_t number, double departure, const TTicket* leaveOut) {

@@ -4,6 +4,7 @@
 #include "store/DepartureText.h"
 #include "store/DigitWords.h"
 #include "store/FileStatus.h"
+#include "store/ListIndexes.h"
 #include "store/NumberText.h"
 #include "store/OpenFile.h"
 #include "store/ReadWindow.h"
@@ -278,4 +279,5 @@ FileStamp LoadTicketFile(const std::string& path, std::size_t windowBytes) {
 
 void TTicket::LoadFromFile(TTextFile& file) {
     file.Seen = LoadTicketFile(file.Path(), SanitizedBuild ? SmallReadWindow : ReadWindow);
+    IndexListForDuplicates();
 }
