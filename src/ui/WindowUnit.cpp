@@ -304,6 +304,8 @@ void TWindow::MenuEditDeleteClick() {
 void TWindow::MenuSearchClick() {
     if (!SearchDialog)
         return;
+    // A minimised window comes back as it was before, maximised or not.
+    SearchDialog->setWindowState(SearchDialog->windowState() & ~Qt::WindowMinimized);
     SearchDialog->show();
     SearchDialog->raise();
     SearchDialog->activateWindow();

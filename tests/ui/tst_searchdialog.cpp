@@ -484,6 +484,8 @@ private Q_SLOTS:
 
     void searchCommandShowsTheWindow_data();
     void searchCommandShowsTheWindow();
+    void searchCommandRestoresAMinimisedWindow_data();
+    void searchCommandRestoresAMinimisedWindow();
     void findsInTheTicketTable_data();
     void findsInTheTicketTable();
     void everyTicketMatching();
@@ -602,6 +604,27 @@ void TestSearchCommand::searchCommandShowsTheWindow() {
     // Modeless: the main window goes on taking input.
     QVERIFY(window->isEnabled());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestSearchCommand::searchCommandRestoresAMinimisedWindow_data() {
+    QTest::addColumn<Qt::WindowStates>("before");
+    QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized);
+}
+
+void TestSearchCommand::searchCommandRestoresAMinimisedWindow() {
+    QFETCH(Qt::WindowStates, before);
+    Search();
+    dialog->setWindowState(before);
+    dialog->setWindowState(before | Qt::WindowMinimized);
+    QTRY_VERIFY(dialog->isMinimized());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window->StringGrid1, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(!dialog->isMinimized());
+    QCOMPARE(dialog->windowState(), before);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
 }
 
 void TestSearchCommand::findsInTheTicketTable_data() {
