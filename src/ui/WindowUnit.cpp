@@ -36,6 +36,7 @@ TWindow::TWindow(QWidget* parent)
     Q_INIT_RESOURCE(icons);
     setFont(FormFont());
     setupUi(this);
+    UseBarFontInMenus(MainMenu1);
 
     // The grid is drawn after the tool bar, as it was created after it.
     StringGrid1->raise();

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void startsWithAnEmptyTable();
     void menuItemsAndShortcuts_data();
     void menuItemsAndShortcuts();
+    void dropDownMenusUseTheBarsFont();
     void toolBarButtons();
     void everyCommandByEveryWay_data();
     void everyCommandByEveryWay();
@@ -250,6 +251,15 @@ void TWindowTest::menuItemsAndShortcuts() {
     QCOMPARE(window->MenuEdit->title(), QStringLiteral("Правка"));
     QCOMPARE(window->MenuFile->actions().indexOf(window->N1), 4);
     QVERIFY(window->N1->isSeparator());
+}
+
+void TWindowTest::dropDownMenusUseTheBarsFont() {
+    const QFont bar = window->MainMenu1->font();
+    QCOMPARE(bar.pixelSize(), 16);
+    for (QMenu* menu : {window->MenuFile, window->MenuEdit}) {
+        QCOMPARE(menu->font().pixelSize(), bar.pixelSize());
+        QCOMPARE(menu->font().families(), bar.families());
+    }
 }
 
 void TWindowTest::toolBarButtons() {
