@@ -12,11 +12,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Library dependencies come from dpkg-shlibdeps. It cannot see what the program needs at run time:
-# the SVG icon engine that draws the tool bar pictures, the Russian translations of the toolkit's
-# own texts and the font the windows are laid out in. Wayland desktops need the toolkit's plugin.
+# the Russian translations of the toolkit's own texts and the font the windows are laid out in.
+# Wayland desktops need the toolkit's plugin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6svg6 (>= 6.4), qt6-translations-l10n, fonts-liberation2 | fonts-liberation")
+    "qt6-translations-l10n, fonts-liberation2 | fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Тарвело keeps a list of airline tickets (flight number, departure time,\ndeparture and destination points, airline, cabin class), shows it as a\ntable, edits and searches it and stores it in a plain text file.")

@@ -3,7 +3,7 @@
 #   deps.sh build|test|package|ci
 set -euo pipefail
 
-build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n
+build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools librsvg2-bin qt6-translations-l10n
        qt6-qpa-plugins libgl-dev fonts-liberation)
 test=(libbenchmark-dev xvfb xauth xdotool openbox xclip x11-xkb-utils fonts-dejavu-core)
 package=(dpkg-dev lintian desktop-file-utils appstream)

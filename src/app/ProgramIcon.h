@@ -1,14 +1,15 @@
 #pragma once
 
-// The program's icon, for the application and all its windows. Its pictures are the resources of
-// src/app/tarvelo.qrc, which whoever calls this links in.
+// The program's icon, for the application and all its windows. Its pictures are the app library's
+// resources, drawn from the program's SVG at build time, so no SVG engine loads at start.
 
 #include <QApplication>
 #include <QIcon>
-#include <QSize>
+#include <QString>
 
 inline void SetProgramIcon() {
-    QIcon icon(QStringLiteral(":/app/tarvelo.svg"));
-    icon.addFile(QStringLiteral(":/app/tarvelo-32.png"), QSize(32, 32));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/app/tarvelo-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
 }
