@@ -13,11 +13,17 @@
 #include "ui/TicketTable.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QTimer>
+#include <QUrl>
 
 #include <array>
 
@@ -44,6 +50,7 @@ TWindow::TWindow(QWidget* parent)
     StringGrid1->SetRowCount(2);
 
     Regional = SystemRegionalSettings();
+    setAcceptDrops(true);
     shortcutFilter = new MenuShortcutFilter(this);
     ConnectCommands();
     FormCreate();
@@ -187,6 +194,36 @@ void TWindow::MenuFileOpenClick() {
     if (!OpenDialog1.Execute(this))
         return;
     OpenFile(OpenDialog1.FileName);
+}
+
+QString TWindow::DroppedFile(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    return QFileInfo(urls.front().toLocalFile()).absoluteFilePath();
+}
+
+void TWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(*event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The program that dragged the file waits until the drop ends: the question and the reading
+    // come after it.
+    QTimer::singleShot(0, this, guarded([this, path] { OpenDroppedFile(path); }));
+}
+
+void TWindow::OpenDroppedFile(const QString& path) {
+    if (!QuerySave())
+        return;
+    // As after the open dialog returned this name, which it now starts with.
+    OpenDialog1.FileName = path;
+    OpenFile(path);
 }
 
 void TWindow::OpenFile(const QString& path) {

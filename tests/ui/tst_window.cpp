@@ -21,11 +21,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <memory>
 
@@ -47,6 +49,21 @@ int ListLength() {
     for (const TTicket* t = TTicket::First; t; t = t->Next)
         ++length;
     return length;
+}
+
+// Drags `urls` over the window and drops them, as a file manager does; false when the window
+// refused them.
+bool Drop(QWidget* window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint where = window->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -80,6 +97,11 @@ private Q_SLOTS:
     void menuItemsAndShortcuts_data();
     void menuItemsAndShortcuts();
     void dropDownMenusUseTheBarsFont();
+    void droppedFileOpensAsByOpen();
+    void droppedFileAsksAboutUnsavedChangesFirst_data();
+    void droppedFileAsksAboutUnsavedChangesFirst();
+    void dropTakesOneLocalFileOnly_data();
+    void dropTakesOneLocalFileOnly();
     void toolBarButtons();
     void everyCommandByEveryWay_data();
     void everyCommandByEveryWay();
@@ -251,6 +273,64 @@ void TWindowTest::menuItemsAndShortcuts() {
     QCOMPARE(window->MenuEdit->title(), QStringLiteral("Правка"));
     QCOMPARE(window->MenuFile->actions().indexOf(window->N1), 4);
     QVERIFY(window->N1->isSeparator());
+}
+
+void TWindowTest::droppedFileOpensAsByOpen() {
+    AddTicket(77);
+    AddTicket(78);
+    const QString path = folder->filePath(QStringLiteral("dropped.txt"));
+    SaveList(path);
+    TTicket::Clear();
+
+    QVERIFY(Drop(window, {QUrl::fromLocalFile(path)}));
+    QTRY_COMPARE(window->windowTitle(), Caption(path));
+    QCOMPARE(window->StringGrid1->RowCount(), 4);
+    QCOMPARE(Cell(0, 2), QStringLiteral("78"));
+    QVERIFY(!TTicket::Modified);
+    QCOMPARE(window->SelectedRow, 0);
+    // The open dialog starts with it next time, as after it named the file.
+    QCOMPARE(window->OpenDialog1.FileName, path);
+}
+
+void TWindowTest::droppedFileAsksAboutUnsavedChangesFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("no") << int(QMessageBox::No) << true;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+}
+
+void TWindowTest::droppedFileAsksAboutUnsavedChangesFirst() {
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    const QString path = folder->filePath(QStringLiteral("empty.txt"));
+    SaveList(path);
+    AddTicket(5);
+    QVERIFY(TTicket::Modified);
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Click(static_cast<QMessageBox::StandardButton>(answer)));
+    QVERIFY(Drop(window, {QUrl::fromLocalFile(path)}));
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen()[0].Text, QStringLiteral("Текущий файл был изменён. Сохранить?"));
+    QTRY_COMPARE(window->windowTitle(), opened ? Caption(path) : TWindow::NoFileCaption);
+    QCOMPARE(ListLength(), opened ? 0 : 1);
+    QCOMPARE(TTicket::Modified, !opened);
+}
+
+void TWindowTest::dropTakesOneLocalFileOnly_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
+                                              QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))};
+    QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a"))};
+    QTest::newRow("no address") << QList<QUrl>{};
+}
+
+void TWindowTest::dropTakesOneLocalFileOnly() {
+    QFETCH(QList<QUrl>, urls);
+    QVERIFY(!Drop(window, urls));
+    QTest::qWait(50);
+    QCOMPARE(window->windowTitle(), TWindow::NoFileCaption);
 }
 
 void TWindowTest::dropDownMenusUseTheBarsFont() {
