@@ -34,7 +34,8 @@ protected:
         if (watched != form)
             return false;
         if (event->type() == QEvent::Show) {
-            Fit();
+            Fit(form->frameGeometry());
+            wantedTopLeft = form->frameGeometry().topLeft();
             awaitingFrame = true;
             FitOnceFramed();
         } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
@@ -53,28 +54,29 @@ private:
             return; // not framed yet (or never: offscreen and frameless platforms)
         awaitingFrame = false;
         if (designedOuter) {
-            const QPoint topLeft = form->frameGeometry().topLeft();
             form->resize(*designedOuter - frame);
-            form->move(topLeft);
             designedOuter.reset();
         }
-        Fit();
+        // Where the window was to go, framed: a window manager that found the unframed window
+        // too large for the place asked may have put it elsewhere.
+        Fit(QRect(wantedTopLeft, form->frameGeometry().size()));
     }
 
-    void Fit() {
+    // Places the window at `outer` fitted on its screen, unless it is there already.
+    void Fit(const QRect& outer) {
         if (form->windowState() &
             (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
             return;
-        const QRect outer = form->frameGeometry();
         QScreen* screen = QGuiApplication::screenAt(outer.center());
         if (!screen)
             screen = form->screen();
         if (!screen)
             return;
         const QRect fitted = FittedOnScreen(outer, screen->availableGeometry());
-        if (fitted == outer)
+        const QRect now = form->frameGeometry();
+        if (fitted == now)
             return;
-        if (fitted.size() != outer.size())
+        if (fitted.size() != now.size())
             form->resize(fitted.size() - Frame());
         // For a top-level window move() places the frame's corner.
         form->move(fitted.topLeft());
@@ -82,6 +84,7 @@ private:
 
     QPointer<QWidget> form;
     std::optional<QSize> designedOuter;
+    QPoint wantedTopLeft;
     bool awaitingFrame = false;
 };
 
