@@ -1,5 +1,7 @@
 #include "app/TicketCsv.h"
 
+#include "app/CommandLine.h"
+
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "store/DateTime.h"
@@ -14,7 +16,6 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -277,7 +278,7 @@ QString HeaderRefusal(const Record& header) {
 // --- the command line --------------------------------------------------------------------------
 
 void Report(const QString& message) {
-    std::fputs(qPrintable(message + QLatin1Char('\n')), stderr);
+    PrintOnTerminal(message, true);
 }
 
 void ReportAt(const QString& path, int line, const QString& reason) {
