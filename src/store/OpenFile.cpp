@@ -5,21 +5,24 @@
 #include "store/FileErrors.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 OpenFile::OpenFile(const std::string& path, int flags, mode_t mode)
-    : Path(path)
+    : PathName(path)
     // Without O_NONBLOCK, opening a named pipe waits for the other end for ever.
     , Fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode)) {
     if (Fd < 0)
-        throw OsError(errno, Path);
+        throw OsError(errno, PathName);
     if (::fstat(Fd, &Info) != 0) {
         const int error = errno;
         ::close(std::exchange(Fd, -1));
-        throw OsError(error, Path);
+        throw OsError(error, PathName);
     }
     if (!S_ISREG(Info.st_mode)) {
         ::close(std::exchange(Fd, -1));
@@ -29,17 +32,68 @@ OpenFile::OpenFile(const std::string& path, int flags, mode_t mode)
     if (::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         const int error = errno;
         ::close(std::exchange(Fd, -1));
-        throw OsError(error, Path);
+        throw OsError(error, PathName);
     }
 }
+
+OpenFile::OpenFile(Measuring)
+    : Fd(-1) {}
 
 OpenFile::~OpenFile() {
     if (Fd >= 0)
         ::close(Fd);
 }
 
+void OpenFile::Refresh() {
+    if (::fstat(Fd, &Info) != 0)
+        Fail(errno);
+}
+
 void OpenFile::Fail(int error) const {
-    throw OsError(error, Path);
+    throw OsError(error, PathName);
+}
+
+void OpenFile::Write(const char* data, std::size_t count) {
+    WrittenBytes += count;
+    if (Fd < 0)
+        return;
+    while (count > 0) {
+        const ssize_t written = ::write(Fd, data, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+        }
+        if (written == 0)
+            Fail(EIO);
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+void OpenFile::Lock() {
+    using namespace std::chrono_literals;
+    // Another save of the file takes well under this; a program that keeps the lock for longer
+    // must not hang the caller.
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system without locks (some network and user-space ones): two saves of one
+        // file cannot be kept apart there, but each is still whole.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+            return;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > giveUp)
+            Fail(errno);
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+bool OpenFile::TryLock(bool shared) {
+    while (::flock(Fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
 }
 
 void OpenFile::Sync() {

@@ -2,6 +2,7 @@
 
 #include "store/TicketReader.h"
 #include "store/DepartureText.h"
+#include "store/FileStatus.h"
 #include "store/NumberText.h"
 #include "store/OpenFile.h"
 #include "store/ReadWindow.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -259,18 +261,25 @@ std::unique_ptr<TTicket> NextTicket(FileWindow& window, const char*& position) {
 
 } // namespace
 
-void LoadTicketFile(const std::string& path, std::size_t windowBytes) {
+FileStamp LoadTicketFile(const std::string& path, std::size_t windowBytes) {
     OpenFile in(path, O_RDONLY);
-    FileWindow window(in, windowBytes);
-    const char* position = window.Begin();
-    // A 1A byte inside a ticket stops every later field at it, so it ends the load like the end
-    // of the file: the ticket in progress is kept with the fields read so far.
-    while (std::unique_ptr<TTicket> ticket = NextTicket(window, position))
-        TTicket::Add(ticket.release());
+    try {
+        FileWindow window(in, windowBytes);
+        const char* position = window.Begin();
+        // A 1A byte inside a ticket stops every later field at it, so it ends the load like the
+        // end of the file: the ticket in progress is kept with the fields read so far.
+        while (std::unique_ptr<TTicket> ticket = NextTicket(window, position))
+            TTicket::Add(ticket.release());
+    } catch (const std::bad_alloc&) {
+        // Like any failure while reading: the tickets read so far stay, the one in progress and
+        // the read window are freed.
+        throw EOutOfMemory();
+    }
     in.Close();
     TTicket::Modified = false;
+    return StampOf(in.Status());
 }
 
 void TTicket::LoadFromFile(TTextFile& file) {
-    LoadTicketFile(file.Path(), SanitizedBuild ? SmallReadWindow : ReadWindow);
+    file.Seen = LoadTicketFile(file.Path(), SanitizedBuild ? SmallReadWindow : ReadWindow);
 }

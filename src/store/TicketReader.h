@@ -2,6 +2,8 @@
 
 // Loading a ticket file (TTicket::LoadFromFile) with a read window of a given size.
 
+#include "store/FileStamp.h"
+
 #include <cstddef>
 #include <string>
 
@@ -12,5 +14,6 @@ constexpr std::size_t ReadWindow = std::size_t{256} * 1024;
 constexpr std::size_t SmallReadWindow = 64;
 
 // Appends the tickets of the file at `path` and clears Modified, as TTicket::LoadFromFile does;
-// the window starts at `windowBytes` (greater than 0).
-void LoadTicketFile(const std::string& path, std::size_t windowBytes);
+// the window starts at `windowBytes` (greater than 0). Returns the stamp of the file read. A
+// failed allocation ends the load as any failure does, with EOutOfMemory.
+FileStamp LoadTicketFile(const std::string& path, std::size_t windowBytes);

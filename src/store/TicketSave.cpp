@@ -5,6 +5,6 @@
 #include "store/TicketWriter.h"
 
 void TTicket::SaveToFile(TTextFile& file) {
-    SaveFileDurably(file.Path(), [](OpenFile& out) { WriteTickets(out, First); });
+    file.Seen = SaveFileDurably(file.Path(), [](OpenFile& out) { WriteTickets(out, First); });
     Modified = false;
 }

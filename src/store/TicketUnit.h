@@ -6,6 +6,8 @@
 // (First, Last, Modified); its operations are static members of TTicket. Texts are the bytes of
 // the Windows-1251 code page and are never converted here.
 
+#include "store/FileStamp.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -30,12 +32,27 @@ public:
     const char* what() const noexcept override { return "Floating point overflow"; }
 };
 
+// A failed allocation while a file was read.
+class EOutOfMemory : public std::exception {
+public:
+    const char* what() const noexcept override { return "Out of memory"; }
+};
+
 // A text-file variable: remembers the path it is bound to; the file operations open and close
 // the file themselves.
 class TTextFile {
 public:
-    void Assign(const std::string& path) { BoundPath = path; }
+    void Assign(const std::string& path) {
+        BoundPath = path;
+        Seen = {};
+    }
     const std::string& Path() const { return BoundPath; }
+    // Whether the file was written by someone else since it was last read or written through
+    // this variable.
+    bool ChangedOnDisk() const { return FileChangedSince(Seen, BoundPath); }
+
+    // The file as the last load or save through this variable left it.
+    FileStamp Seen;
 
 private:
     std::string BoundPath;

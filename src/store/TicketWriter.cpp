@@ -71,18 +71,7 @@ public:
     static constexpr std::size_t MaxPiece = 32;
 
 private:
-    void WriteAll(const char* data, std::size_t count) {
-        while (count > 0) {
-            const ssize_t written = ::write(File.Descriptor(), data, count);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                File.Fail(errno);
-            }
-            data += written;
-            count -= static_cast<std::size_t>(written);
-        }
-    }
+    void WriteAll(const char* data, std::size_t count) { File.Write(data, count); }
 
     static constexpr std::size_t Capacity = 1 << 20;
     OpenFile& File;

@@ -8,6 +8,7 @@
 #include "platform/MenuShortcutFilter.h"
 #include "platform/ModalForm.h"
 #include "platform/StringGrid.h"
+#include "store/KeptCopy.h"
 #include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/TicketTable.h"
@@ -26,6 +27,7 @@
 #include <QUrl>
 
 #include <array>
+#include <new>
 
 TWindow* Window = nullptr;
 
@@ -231,19 +233,63 @@ void TWindow::OpenFile(const QString& path) {
     ListChanging();
     TTicket::Clear();
     try {
-        TTicket::LoadFromFile(TicketFile);
+        LoadBoundFile();
     } catch (...) {
         // The list holds part of the file at most: a later Save must not write it over the file.
         SetBoundFile({});
-        RefreshGrid();
+        ShowListAfterFailure();
         throw;
     }
     RefreshGrid();
 }
 
+void TWindow::LoadBoundFile() {
+    const std::string copy = FindKeptCopy(TicketFile.Path());
+    if (copy.empty() ||
+        !AskYesNo(QStringLiteral("Открытие файла"),
+                  QStringLiteral("Сохранение этого файла было прервано, и он может быть неполным. "
+                                 "Открыть сохранённую копию его прежнего содержимого?"),
+                  QMessageBox::Yes)) {
+        TTicket::LoadFromFile(TicketFile);
+        return;
+    }
+    TTextFile kept;
+    kept.Assign(copy);
+    TTicket::LoadFromFile(kept);
+    // The file itself still holds what the interrupted save left: the list is not saved in it.
+    TicketFile.Seen = StampOf(TicketFile.Path());
+    TTicket::Modified = true;
+}
+
+void TWindow::ShowListAfterFailure() {
+    try {
+        RefreshGrid();
+    } catch (const std::bad_alloc&) {
+        // Not even the table's index fits beside the list: the table and the list must agree, so
+        // the list goes.
+        ListChanging();
+        TTicket::Clear();
+        RefreshGrid();
+    }
+}
+
+bool TWindow::AskYesNo(const QString& caption, const QString& question,
+                       QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setDefaultButton(defaultButton);
+    return ExecMessageBox(box) == QMessageBox::Yes;
+}
+
 bool TWindow::Save() {
     if (boundFile.isEmpty())
         return SaveAs();
+    // Someone else wrote the file since it was read or saved here: their work is not replaced
+    // unasked. No keeps the list and its changes.
+    if (TicketFile.ChangedOnDisk() &&
+        !AskYesNo(QStringLiteral("Сохранение файла"),
+                  QStringLiteral("Файл изменён другой программой. Заменить его?"), QMessageBox::No))
+        return false;
     TTicket::SaveToFile(TicketFile);
     return true;
 }

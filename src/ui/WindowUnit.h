@@ -6,6 +6,7 @@
 #include "ui_WindowUnit.h"
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 
 #include <cstdint>
@@ -87,7 +88,15 @@ private:
     // no ticket, until the rebuild that follows.
     void ListChanging();
     bool QuerySave();
-    // False when the user cancelled the save dialog.
+    // The bound file's tickets, or those of the copy that an interrupted save kept of it, as the
+    // user chooses.
+    void LoadBoundFile();
+    // After a failed load: the table shows the tickets read, or the list is emptied when even
+    // that takes more memory than there is.
+    void ShowListAfterFailure();
+    bool AskYesNo(const QString& caption, const QString& question,
+                  QMessageBox::StandardButton defaultButton);
+    // False when the user cancelled the save dialog or kept a file that someone else changed.
     bool Save();
     bool SaveAs();
     void BindFile(const QString& path);

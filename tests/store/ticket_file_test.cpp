@@ -1,6 +1,11 @@
 // The ticket file: the bytes a save writes, what a load reads from any bytes, and every failure.
 
+#include "FaultInjection.h"
 #include "TicketListSupport.h"
+#include "store/KeptCopy.h"
+#include "store/ReadWindow.h"
+#include "store/SanitizedBuild.h"
+#include "store/TicketReader.h"
 #include "store/TicketUnit.h"
 
 #include <QtTest>
@@ -14,12 +19,14 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +91,8 @@ QByteArray Failure(const std::function<void()>& operation) {
     } catch (const EInOutError& e) {
         return QByteArray::number(e.ErrorCode) + ' ' + e.what();
     } catch (const EOverflow& e) {
+        return e.what();
+    } catch (const EOutOfMemory& e) {
         return e.what();
     }
     return {};
@@ -183,6 +192,37 @@ mode_t ModeOf(const QString& path) {
     return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// Saves the list into `path` in a child process that is killed `delayMicroseconds` after the save
+// began; true once the child is gone.
+bool SaveKilledAfter(const QString& path, int delayMicroseconds) {
+    int started[2];
+    if (::pipe(started) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool told = ::write(started[1], "s", 1) == 1;
+        Save(path);
+        ::_exit(told ? 0 : 1);
+    }
+    ::close(started[1]);
+    char byte = 0;
+    const bool began = ::read(started[0], &byte, 1) == 1;
+    ::close(started[0]);
+    ::usleep(static_cast<useconds_t>(delayMicroseconds));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && began;
+}
+
+// In a child process: a small memory file system of `options` over `folder`, seen by this
+// process alone; false where none can be mounted.
+bool MountSmallDisk(const QString& folder, const char* options) {
+    const QByteArray where = folder.toLocal8Bit();
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", where.constData(), "tmpfs", 0, options) == 0;
+}
+
 // Fails the test instead of letting it wait for ever on a call that blocks.
 class HangGuard {
 public:
@@ -226,6 +266,23 @@ private Q_SLOTS:
     void hardLinkedFileWrittenInPlace();
     void writableFileInReadOnlyFolderSaved();
 
+    // What a save leaves when a call fails, when it is killed, and when two run at once.
+    void faultsLeaveOldOrNewFile_data();
+    void faultsLeaveOldOrNewFile();
+    void killedSaveLeavesNothingBehindLater_data();
+    void killedSaveLeavesNothingBehindLater();
+    void inPlaceSaveOnFullDisk();
+    void staleHiddenFilesRemoved();
+    void twoSavesNeverInterleave_data();
+    void twoSavesNeverInterleave();
+    void linksInSharedFolders_data();
+    void linksInSharedFolders();
+    void extendedAttributesKept_data();
+    void extendedAttributesKept();
+    void groupKeptByWritingInPlace();
+    void changesOnDiskSeen();
+    void outOfMemoryEndsLoad();
+
 private:
     QString PathOf(const QString& name) const { return Folder.filePath(name); }
     // An empty folder of the running test and data row, inside the test folder.
@@ -234,12 +291,15 @@ private:
             QString("%1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
         return QDir(Folder.path()).mkdir(name) ? PathOf(name) : QString();
     }
+    // Where a file written in place keeps its old content when its folder takes no copy.
+    QString CacheFolder() const { return PathOf("cache/tarvelo"); }
     QTemporaryDir Folder;
 };
 
 void TicketFileTest::init() {
     TTicket::Clear();
     QVERIFY(Folder.isValid());
+    qputenv("XDG_CACHE_HOME", PathOf("cache").toLocal8Bit());
 }
 
 void TicketFileTest::exampleRecordBytes() {
@@ -709,10 +769,7 @@ void TicketFileTest::failedSaveKeepsOldFile() {
     // The limit and the small file system stay with the child process.
     const QByteArray outcome = InChild([&]() -> QByteArray {
         if (diskFull) {
-            const QByteArray where = folder.toLocal8Bit();
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("tmpfs", where.constData(), "tmpfs", 0, "size=256k") != 0)
+            if (!MountSmallDisk(folder, "size=256k"))
                 return "skip";
         }
         if (!WriteBytes(path, ExampleRecord))
@@ -752,22 +809,7 @@ void TicketFileTest::killedSaveLeavesOldOrNewFile() {
     QCOMPARE(Save(folder + "/expected"), QByteArray());
     const QByteArray newBytes = ReadBytes(folder + "/expected");
     QVERIFY(WriteBytes(path, ExampleRecord));
-    int started[2];
-    QCOMPARE(::pipe(started), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool told = ::write(started[1], "s", 1) == 1;
-        Save(path);
-        ::_exit(told ? 0 : 1);
-    }
-    ::close(started[1]);
-    char byte = 0;
-    QCOMPARE(::read(started[0], &byte, 1), ssize_t(1));
-    ::close(started[0]);
-    ::usleep(static_cast<useconds_t>(delayMicroseconds));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(SaveKilledAfter(path, delayMicroseconds));
     const QByteArray bytes = ReadBytes(path);
     QVERIFY2(bytes == ExampleRecord || bytes == newBytes,
              qPrintable(QString("%1 bytes of %2").arg(bytes.size()).arg(newBytes.size())));
@@ -876,6 +918,9 @@ void TicketFileTest::writableFileInReadOnlyFolderSaved() {
                                                      QFile::ExeOwner | QFile::ExeOther |
                                                      QFile::ExeGroup));
     QVERIFY(QDir(Folder.path()).mkdir("locked"));
+    // The old content is kept in the user's cache while the file is written.
+    QVERIFY(QDir(Folder.path()).mkdir("cache"));
+    QCOMPARE(::chmod(PathOf("cache").toLocal8Bit().constData(), 0777), 0);
     QVERIFY(WriteBytes(PathOf("locked/tickets"), ExampleRecord));
     QCOMPARE(::chmod(PathOf("locked/tickets").toLocal8Bit().constData(), 0666), 0);
     QCOMPARE(::chmod(PathOf("locked").toLocal8Bit().constData(), 0555), 0);
@@ -886,6 +931,437 @@ void TicketFileTest::writableFileInReadOnlyFolderSaved() {
     QCOMPARE(ReadBytes(PathOf("locked/tickets")),
              QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
     QCOMPARE(FolderEntries(PathOf("locked")), QByteArray("tickets"));
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
+}
+
+// --- what a save leaves when a call fails, when it is killed, and when two run at once ---------
+
+namespace {
+
+// The bytes a save of `tickets` writes.
+QByteArray BytesOf(const Tickets& tickets) {
+    QTemporaryDir scratch;
+    TTicket::Clear();
+    AddTickets(tickets);
+    const bool saved = Save(scratch.filePath("list")).isEmpty();
+    TTicket::Clear();
+    return saved ? ReadBytes(scratch.filePath("list")) : QByteArray("(not saved)");
+}
+
+bool MakeLink(const QString& path, const QString& link) {
+    return ::link(path.toLocal8Bit().constData(), link.toLocal8Bit().constData()) == 0;
+}
+
+QByteArray SizesOf(const QByteArray& bytes, const QByteArray& old, const QByteArray& now) {
+    return QByteArray::number(bytes.size()) + " bytes; old " + QByteArray::number(old.size()) +
+           ", new " + QByteArray::number(now.size());
+}
+
+// Each child saves its own list into `path` once; true when both said the save succeeded.
+bool TwoSavesAtOnce(const QString& path, const Tickets& first, const Tickets& second) {
+    QList<pid_t> children;
+    for (const Tickets* list : {&first, &second}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            TTicket::Clear();
+            AddTickets(*list);
+            ::_exit(Save(path).isEmpty() ? 0 : 1);
+        }
+        children.append(child);
+    }
+    bool succeeded = true;
+    for (const pid_t child : children) {
+        int status = 0;
+        succeeded = ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                    WEXITSTATUS(status) == 0 && succeeded;
+    }
+    return succeeded;
+}
+
+// The address space this process takes now.
+rlim_t AddressSpaceInUse() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(0).toULongLong() * rlim_t(::sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+void TicketFileTest::faultsLeaveOldOrNewFile_data() {
+    QTest::addColumn<bool>("inPlace"); // the file has a second name, so it is written in place
+    QTest::addColumn<int>("call");     // Faults::Call
+    QTest::addColumn<int>("nth");      // the first call that fails
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("onwards");       // every later call fails too
+    QTest::addColumn<bool>("anyFile");       // the call on any file, else on the file saved
+    QTest::addColumn<QByteArray>("failure"); // empty: the save succeeds
+    QTest::addColumn<QString>("after");      // old, new, or kept: cut, the old content kept aside
+
+    const auto row = [](const char* name, bool inPlace, Faults::Call call, int nth, int error,
+                        bool onwards, bool anyFile, const char* failure, const char* after) {
+        QTest::newRow(name) << inPlace << int(call) << nth << error << onwards << anyFile
+                            << QByteArray(failure) << QString(after);
+    };
+    using enum Faults::Call;
+    const char* io = "5 I/O error 5";
+    const char* full = "28 I/O error 28";
+    // The new list takes two writes; the old one is written back after a failure.
+    row("in place: 1st write, input-output error", true, Write, 1, EIO, false, false, io, "old");
+    row("in place: 2nd write, input-output error", true, Write, 2, EIO, false, false, io, "old");
+    row("in place: 1st write, disk full", true, Write, 1, ENOSPC, false, false, full, "old");
+    row("in place: 2nd write, disk full", true, Write, 2, ENOSPC, false, false, full, "old");
+    row("in place: a write takes no byte", true, Write, 1, 0, false, false, io, "old");
+    row("in place: sync", true, Fsync, 1, EIO, false, false, io, "old");
+    row("in place: close", true, Close, 1, EIO, true, false, "", "new");
+    row("in place: no room for the new size", true, Fallocate, 1, ENOSPC, false, false, full,
+        "old");
+    row("in place: size cannot be reserved", true, Fallocate, 1, EOPNOTSUPP, false, false, "",
+        "new");
+    row("in place: copy cannot be written", true, Write, 1, EIO, false, true, io, "old");
+    row("in place: copy cannot be synced", true, Fsync, 1, EIO, false, true, io, "old");
+    row("in place: old content cannot be put back", true, Write, 1, EIO, true, false, io, "kept");
+    row("replaced: 1st write, input-output error", false, Write, 1, EIO, false, true, io, "old");
+    row("replaced: 2nd write, disk full", false, Write, 2, ENOSPC, false, true, full, "old");
+    row("replaced: a write takes no byte", false, Write, 1, 0, false, true, io, "old");
+    row("replaced: sync", false, Fsync, 1, EIO, false, true, io, "old");
+    row("replaced: close", false, Close, 1, EIO, true, true, "", "new");
+    row("replaced: folder sync after the rename", false, FolderFsync, 1, EIO, false, true, "",
+        "new");
+}
+
+void TicketFileTest::faultsLeaveOldOrNewFile() {
+    QFETCH(bool, inPlace);
+    QFETCH(int, call);
+    QFETCH(int, nth);
+    QFETCH(int, error);
+    QFETCH(bool, onwards);
+    QFETCH(bool, anyFile);
+    QFETCH(QByteArray, failure);
+    QFETCH(QString, after);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/one";
+    const QByteArray oldBytes = BytesOf(ManyTickets(20'000));
+    const Tickets tickets = ManyTickets(30'000); // over 1 MB: two writes
+    const QByteArray newBytes = BytesOf(tickets);
+    QVERIFY(WriteBytes(path, oldBytes));
+    if (inPlace)
+        QVERIFY(MakeLink(path, folder + "/two"));
+    AddTickets(tickets);
+    TTicket::Modified = true;
+
+    const HangGuard guard;
+    Faults::Arm({Faults::Call(call), nth, error,
+                 anyFile ? Faults::FileIdentity{} : Faults::IdentityOf(path), onwards});
+    QByteArray result = Save(path);
+    const int calls = Faults::Seen();
+    Faults::Disarm();
+
+    QVERIFY2(calls >= nth, "the call that should fail was not made");
+    const QByteArray bytes = ReadBytes(path);
+    const QString copy = QString::fromStdString(FindKeptCopy(path.toStdString()));
+    if (after == "kept") {
+        QVERIFY(!copy.isEmpty());
+        QCOMPARE(result, failure + ". Прежнее содержимое файла сохранено в файле " + copy.toUtf8());
+        QCOMPARE(ReadBytes(copy), oldBytes);
+        QVERIFY(QFile::remove(copy));
+    } else {
+        QCOMPARE(result, failure);
+        QVERIFY2(bytes == (after == "old" ? oldBytes : newBytes),
+                 SizesOf(bytes, oldBytes, newBytes).constData());
+        QCOMPARE(copy, QString());
+    }
+    if (inPlace)
+        QVERIFY(ReadBytes(folder + "/two") == bytes);
+    QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "one two" : "one"));
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
+    QCOMPARE(TTicket::Modified, !failure.isEmpty());
+    QCOMPARE(ListValues().size(), tickets.size());
+}
+
+void TicketFileTest::killedSaveLeavesNothingBehindLater_data() {
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("delayMicroseconds"); // from the start of the save to the kill
+    for (const bool inPlace : {false, true})
+        for (const int delay : {0, 5'000, 20'000, 60'000, 150'000})
+            QTest::addRow("%s, killed after %d us", inPlace ? "in place" : "replaced", delay)
+                << inPlace << delay;
+}
+
+void TicketFileTest::killedSaveLeavesNothingBehindLater() {
+    QFETCH(bool, inPlace);
+    QFETCH(int, delayMicroseconds);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/killed";
+    const QByteArray oldBytes = BytesOf(ManyTickets(50'000));
+    const Tickets tickets = ManyTickets(300'000); // about 12 MB
+    const QByteArray newBytes = BytesOf(tickets);
+    QVERIFY(WriteBytes(path, oldBytes));
+    if (inPlace)
+        QVERIFY(MakeLink(path, folder + "/other"));
+    AddTickets(tickets);
+    QVERIFY(SaveKilledAfter(path, delayMicroseconds));
+
+    // The file is whole, or the old content waits beside it for the next Open to offer.
+    const QByteArray bytes = ReadBytes(path);
+    const std::string copy = FindKeptCopy(path.toStdString());
+    const bool whole = bytes == oldBytes || bytes == newBytes;
+    QVERIFY2(whole || (!copy.empty() && ReadBytes(QString::fromStdString(copy)) == oldBytes),
+             SizesOf(bytes, oldBytes, newBytes).constData());
+    if (!inPlace)
+        QCOMPARE(copy, std::string());
+    // The next save of the file removes whatever the killed one left.
+    QCOMPARE(Save(path), QByteArray());
+    QVERIFY(ReadBytes(path) == newBytes);
+    QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "killed other" : "killed"));
+    QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+}
+
+void TicketFileTest::inPlaceSaveOnFullDisk() {
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/one";
+    const QByteArray oldBytes = BytesOf(ManyTickets(20'000)); // about 0.8 MB
+    const Tickets tickets = ManyTickets(40'000);
+    AddTickets(tickets);
+    TTicket::Modified = true;
+    const QByteArray outcome = InChild([&]() -> QByteArray {
+        if (!MountSmallDisk(folder, "size=2m"))
+            return "skip";
+        if (!WriteBytes(path, oldBytes) || !MakeLink(path, folder + "/two"))
+            return "no old file";
+        QByteArray result = Save(path);
+        if (ReadBytes(path) != oldBytes || ReadBytes(folder + "/two") != oldBytes)
+            result += " (old file changed)";
+        if (FolderEntries(folder) != "one two")
+            result += " (left: " + FolderEntries(folder) + ")";
+        if (ListValues().size() != tickets.size() || !TTicket::Modified)
+            result += " (list changed)";
+        return result;
+    });
+    if (outcome == "skip")
+        QSKIP("a small file system cannot be mounted here");
+    QCOMPARE(outcome, QByteArray("28 I/O error 28"));
+}
+
+void TicketFileTest::staleHiddenFilesRemoved() {
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const auto In = [&](const char* name) { return folder + "/" + name; };
+    QVERIFY(WriteBytes(In("tickets"), ExampleRecord));
+    for (const char* name : {".tickets.abcdefgh", ".tickets.0123wxyz", ".tickets.held0000",
+                             ".tickets.short", ".tickets.abcdefgh.x", ".other.abcdefgh"})
+        QVERIFY(WriteBytes(In(name), "part of a list"));
+    // A save still writing its hidden file holds it locked.
+    const int held =
+        ::open(In(".tickets.held0000").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+    const QByteArray result = Save(In("tickets"));
+    ::close(held);
+    QCOMPARE(result, QByteArray());
+    QCOMPARE(FolderEntries(folder),
+             QByteArray(".other.abcdefgh .tickets.abcdefgh.x .tickets.held0000 .tickets.short "
+                        "tickets"));
+}
+
+void TicketFileTest::twoSavesNeverInterleave_data() {
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced") << false;
+    QTest::newRow("written in place") << true;
+}
+
+void TicketFileTest::twoSavesNeverInterleave() {
+    QFETCH(bool, inPlace);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/shared";
+    const Tickets first = ManyTickets(30'000);
+    const Tickets second = ManyTickets(30'001);
+    const QByteArray firstBytes = BytesOf(first);
+    const QByteArray secondBytes = BytesOf(second);
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    if (inPlace)
+        QVERIFY(MakeLink(path, folder + "/other"));
+    for (int round = 0; round < 30; ++round) {
+        QVERIFY(TwoSavesAtOnce(path, first, second));
+        const QByteArray bytes = ReadBytes(path);
+        QVERIFY2(bytes == firstBytes || bytes == secondBytes,
+                 qPrintable(QString("round %1: %2").arg(round).arg(bytes.size())));
+        if (inPlace)
+            QVERIFY(ReadBytes(folder + "/other") == bytes);
+    }
+    QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "other shared" : "shared"));
+}
+
+void TicketFileTest::linksInSharedFolders_data() {
+    QTest::addColumn<uid_t>("linkOwner");
+    QTest::addColumn<uid_t>("folderOwner");
+    QTest::addColumn<bool>("followed");
+    // In a folder everyone may write, with the sticky bit (as /tmp).
+    QTest::newRow("someone else's link") << uid_t(65534) << uid_t(0) << false;
+    QTest::newRow("own link") << uid_t(0) << uid_t(0) << true;
+    QTest::newRow("the folder owner's link") << uid_t(65534) << uid_t(65534) << true;
+}
+
+void TicketFileTest::linksInSharedFolders() {
+    QFETCH(uid_t, linkOwner);
+    QFETCH(uid_t, folderOwner);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("links of other users can only be made by the superuser");
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QByteArray shared = (folder + "/shared").toLocal8Bit();
+    const QByteArray link = shared + "/tickets";
+    const QString victim = folder + "/private";
+    QVERIFY(WriteBytes(victim, ExampleRecord));
+    QCOMPARE(::mkdir(shared.constData(), 0777), 0);
+    QCOMPARE(::chmod(shared.constData(), 01777), 0);
+    QCOMPARE(::chown(shared.constData(), folderOwner, folderOwner), 0);
+    QCOMPARE(::symlink(victim.toLocal8Bit().constData(), link.constData()), 0);
+    QCOMPARE(::lchown(link.constData(), linkOwner, linkOwner), 0);
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+
+    const QByteArray result = Save(QString::fromLocal8Bit(link));
+    QCOMPARE(result, QByteArray(followed ? "" : "5 File access denied"));
+    QCOMPARE(ReadBytes(victim) == ExampleRecord, !followed);
+    QVERIFY(QFileInfo(QString::fromLocal8Bit(link)).isSymLink());
+    QCOMPARE(FolderEntries(QString::fromLocal8Bit(shared)), QByteArray("tickets"));
+    QCOMPARE(FolderEntries(folder), QByteArray("private shared"));
+}
+
+void TicketFileTest::extendedAttributesKept_data() {
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced") << false;
+    QTest::newRow("written in place") << true;
+}
+
+void TicketFileTest::extendedAttributesKept() {
+    QFETCH(bool, inPlace);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QByteArray path = (folder + "/tickets").toLocal8Bit();
+    QVERIFY(WriteBytes(folder + "/tickets", ExampleRecord));
+    if (::setxattr(path.constData(), "user.note", "Moscow", 6, 0) != 0)
+        QSKIP("this file system keeps no extended attributes");
+    QCOMPARE(::setxattr(path.constData(), "user.empty", "", 0, 0), 0);
+    if (inPlace)
+        QVERIFY(MakeLink(folder + "/tickets", folder + "/other"));
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+
+    QCOMPARE(Save(folder + "/tickets"), QByteArray());
+    char value[16] = {};
+    QCOMPARE(::getxattr(path.constData(), "user.note", value, sizeof value), ssize_t(6));
+    QCOMPARE(QByteArray(value), QByteArray("Moscow"));
+    QCOMPARE(::getxattr(path.constData(), "user.empty", value, sizeof value), ssize_t(0));
+    QCOMPARE(ReadBytes(folder + "/tickets"),
+             QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+}
+
+void TicketFileTest::groupKeptByWritingInPlace() {
+    if (::geteuid() != 0)
+        QSKIP("a file of a group its owner is not in can only be made by the superuser");
+    QVERIFY(QFile::setPermissions(Folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ExeOther |
+                                                     QFile::ExeGroup));
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0777), 0);
+    const QByteArray path = (folder + "/tickets").toLocal8Bit();
+    QVERIFY(WriteBytes(folder + "/tickets", ExampleRecord));
+    // Owned by the user, of a group the user is not in: a new file could not take the group.
+    QCOMPARE(::chown(path.constData(), 65534, 0), 0);
+    QCOMPARE(::chmod(path.constData(), 0640), 0);
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+
+    const QByteArray result = FailureWithoutPrivileges([&] { return Save(folder + "/tickets"); });
+    QCOMPARE(result, QByteArray());
+    struct stat info {};
+    QCOMPARE(::stat(path.constData(), &info), 0);
+    QCOMPARE(info.st_gid, gid_t(0));
+    QCOMPARE(info.st_uid, uid_t(65534));
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(ReadBytes(folder + "/tickets"),
+             QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+    QCOMPARE(FolderEntries(folder), QByteArray("tickets"));
+}
+
+void TicketFileTest::changesOnDiskSeen() {
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const std::string path = (folder + "/tickets").toStdString();
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+    TTextFile mine;
+    mine.Assign(path);
+    TTextFile other;
+    other.Assign(path);
+    QVERIFY(!mine.ChangedOnDisk()); // no file yet
+    TTicket::SaveToFile(mine);
+    QVERIFY(!mine.ChangedOnDisk());
+    TTicket::SaveToFile(mine);
+    QVERIFY(!mine.ChangedOnDisk());
+
+    TTicket::SaveToFile(other); // a new file takes the name
+    QVERIFY(mine.ChangedOnDisk());
+    TTicket::LoadFromFile(mine);
+    QVERIFY(!mine.ChangedOnDisk());
+    QVERIFY(MakeLink(folder + "/tickets", folder + "/second"));
+    TTicket::SaveToFile(other); // the same file, written in place
+    QVERIFY(mine.ChangedOnDisk());
+    mine.Assign(path); // bound anew: nothing seen yet
+    QVERIFY(!mine.ChangedOnDisk());
+    TTicket::LoadFromFile(mine);
+    QVERIFY(QFile::remove(folder + "/tickets"));
+    QVERIFY(!mine.ChangedOnDisk()); // a missing file loses nothing when written
+}
+
+void TicketFileTest::outOfMemoryEndsLoad() {
+    if (SanitizedBuild)
+        QSKIP("the sanitizers need more address space than the limit leaves");
+    // Tickets of 200-byte texts, more of them than fit into the address space left.
+    const QByteArray text(200, 'x');
+    const QByteArray record =
+        "7\r\n 4.25365368258796E+0004\r\n" + text + "\r\n" + text + "\r\n0\r\n2\r\n";
+    const int count = 400'000;
+    {
+        QFile file(PathOf("huge"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block = record.repeated(1000);
+        for (int i = 0; i < count / 1000; ++i)
+            QCOMPARE(file.write(block), block.size());
+    }
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+    TTicket::Modified = false;
+    const QByteArray outcome = InChild([&]() -> QByteArray {
+        const rlim_t limit = AddressSpaceInUse() + rlim_t{48} * 1024 * 1024;
+        if (limit < 48 * 1024 * 1024)
+            return "no address space size";
+        const rlimit low{limit, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_AS, &low) != 0)
+            return "no limit";
+        const QByteArray result = Load(PathOf("huge"));
+        const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &none);
+        const Tickets read = ListValues();
+        QByteArray verdict = result;
+        if (read.size() <= 1 || read.size() > count)
+            verdict += " (" + QByteArray::number(read.size()) + " tickets)";
+        if (read.value(0).Number != 1)
+            verdict += " (earlier tickets lost)";
+        for (qsizetype i = 1; i < read.size(); ++i)
+            if (read[i].From != text || read[i].To != text || read[i].Class != 2) {
+                verdict += " (ticket " + QByteArray::number(i) + " cut)";
+                break;
+            }
+        if (!TTicket::Modified)
+            verdict += " (not modified)";
+        return verdict;
+    });
+    QCOMPARE(outcome, QByteArray("Out of memory"));
+    QFile::remove(PathOf("huge"));
 }
 
 QTEST_GUILESS_MAIN(TicketFileTest)

@@ -2,8 +2,10 @@
 
 #include "platform/Application.h"
 #include "platform/CodePage.h"
+#include "platform/Guard.h"
 #include "platform/StringGrid.h"
 #include "store/DateTime.h"
+#include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +33,10 @@
 #include <QUrl>
 
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +122,11 @@ private Q_SLOTS:
     void failedOpenReturnsToNoFile();
     void failedSaveIsReported_data();
     void failedSaveIsReported();
+    void fileChangedOnDiskAsksFirst_data();
+    void fileChangedOnDiskAsksFirst();
+    void interruptedSaveOfferedAtOpen_data();
+    void interruptedSaveOfferedAtOpen();
+    void outOfMemoryAtOpenKeepsTableAndListInStep();
     void addEditDeleteKeepTheTableInStep();
     void selectionRuleWithKeysAndClicks();
     void tableTexts();
@@ -732,6 +744,158 @@ void TWindowTest::failedSaveIsReported() {
     // The caption names the chosen file; the changes are still unsaved.
     QCOMPARE(window->windowTitle(), Caption(path));
     QVERIFY(TTicket::Modified);
+}
+
+void TWindowTest::fileChangedOnDiskAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("replaced") << int(QMessageBox::Yes);
+    QTest::newRow("kept") << int(QMessageBox::No);
+}
+
+void TWindowTest::fileChangedOnDiskAsksFirst() {
+    QFETCH(int, answer);
+    const QString path = folder->filePath(QStringLiteral("shared.txt"));
+    AddTicket(1);
+    Rebuild();
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::TypeFileName(path));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    // Nothing changed on disk: Save writes without a question.
+    AddTicket(2);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(answerer.Seen().size(), 1);
+    QVERIFY(!TTicket::Modified);
+
+    // Another program writes the file; the next Save asks before replacing it.
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    QCOMPARE(other.write("77\r\n"), 4);
+    other.close();
+    AddTicket(3);
+    answerer.Then(ModalAnswerer::Click(QMessageBox::StandardButton(answer)));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 2);
+    const ModalWindowSeen& question = answerer.Seen()[1];
+    QCOMPARE(question.Text, QStringLiteral("Файл изменён другой программой. Заменить его?"));
+    QCOMPARE(question.Icon, QMessageBox::Question);
+    QCOMPARE(question.Buttons, QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        QVERIFY(FileBytes(path).startsWith("1\r\n"));
+        QVERIFY(!TTicket::Modified);
+        return;
+    }
+    QCOMPARE(FileBytes(path), QByteArray("77\r\n"));
+    QVERIFY(TTicket::Modified);
+    // Saving from the unsaved-changes question asks too, and No keeps the window's list.
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Yes));
+    answerer.Then(ModalAnswerer::Click(QMessageBox::No));
+    Key(Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 4);
+    QCOMPARE(ListLength(), 3);
+    QCOMPARE(window->windowTitle(), Caption(path));
+    QCOMPARE(FileBytes(path), QByteArray("77\r\n"));
+}
+
+void TWindowTest::interruptedSaveOfferedAtOpen_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("firstColumn");
+    QTest::addColumn<bool>("modified");
+    // The kept copy holds tickets 1 and 2; the cut file the first of them only.
+    QTest::newRow("the kept copy") << int(QMessageBox::Yes) << QStringList{"1", "2", ""} << true;
+    QTest::newRow("the file as it is") << int(QMessageBox::No) << QStringList{"1", ""} << false;
+}
+
+void TWindowTest::interruptedSaveOfferedAtOpen() {
+    QFETCH(int, answer);
+    QFETCH(QStringList, firstColumn);
+    QFETCH(bool, modified);
+    // What a save killed while it wrote a file in place leaves: the file cut, its old content
+    // beside it under the name the save gives the copy.
+    const QString path = folder->filePath(QStringLiteral("cut.txt"));
+    AddTicket(1);
+    SaveList(path);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    AddTicket(2);
+    const QString copy = folder->filePath(
+        QStringLiteral(".cut.txt.kept-%1-%2").arg(info.st_dev, 0, 16).arg(info.st_ino, 0, 16));
+    SaveList(copy);
+    TTicket::Clear();
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::TypeFileName(path));
+    answerer.Then(ModalAnswerer::Click(QMessageBox::StandardButton(answer)));
+    Key(Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 2);
+    QCOMPARE(answerer.Seen()[1].Text,
+             QStringLiteral("Сохранение этого файла было прервано, и он может быть неполным. "
+                            "Открыть сохранённую копию его прежнего содержимого?"));
+    QCOMPARE(answerer.Seen()[1].Buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(ShownColumn(0), firstColumn);
+    QCOMPARE(window->windowTitle(), Caption(path));
+    QCOMPARE(TTicket::Modified, modified);
+    // Saved, the file is whole again and the copy has done its work.
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(answerer.Seen().size(), 2);
+    QVERIFY(!QFile::exists(copy));
+}
+
+void TWindowTest::outOfMemoryAtOpenKeepsTableAndListInStep() {
+    if (SanitizedBuild)
+        QSKIP("the sanitizers need more address space than the limit leaves");
+    const QByteArray limitedRun = qgetenv("TARVELO_TEST_LIMITED_OPEN");
+    if (limitedRun.isEmpty()) {
+        // Many small tickets, more than fit into the address space that the run of this test in
+        // a child process leaves itself.
+        const QString path = folder->filePath(QStringLiteral("huge.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block =
+            QByteArray("1\r\n 4.25365368258796E+0004\r\n\r\n\r\n0\r\n2\r\n").repeated(10'000);
+        for (int i = 0; i < 300; ++i)
+            QCOMPARE(file.write(block), block.size());
+        file.close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TARVELO_TEST_LIMITED_OPEN"), path);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("outOfMemoryAtOpenKeepsTableAndListInStep")});
+        QVERIFY(child.waitForFinished(120'000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().constData());
+        return;
+    }
+    AddTicket(1);
+    Rebuild();
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    rlimit original{};
+    QCOMPARE(::getrlimit(RLIMIT_AS, &original), 0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    const rlim_t inUse =
+        statm.readAll().split(' ').value(0).toULongLong() * ::sysconf(_SC_PAGESIZE);
+    const rlimit low{inUse + rlim_t{64} * 1024 * 1024, original.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_AS, &low), 0);
+    RunGuarded([&] { window->OpenFile(QString::fromLocal8Bit(limitedRun)); });
+    QCOMPARE(::setrlimit(RLIMIT_AS, &original), 0);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen()[0].Text, QStringLiteral("Out of memory."));
+    // The table shows what the list holds, and a list that the file cut short is not saved
+    // over it.
+    QCOMPARE(window->StringGrid1->RowCount(), ListLength() + 2);
+    QCOMPARE(window->windowTitle(), TWindow::NoFileCaption);
+    if (ListLength() == 0)
+        QVERIFY(!TTicket::Modified);
+    else
+        QCOMPARE(Cell(0, ListLength()), QStringLiteral("1"));
 }
 
 void TWindowTest::addEditDeleteKeepTheTableInStep() {

@@ -1,0 +1,42 @@
+#pragma once
+
+// The hidden files a save writes beside the file it replaces.
+
+#include "store/OpenFile.h"
+
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+// A new file under a hidden, unique name beside `target` (".name.xxxxxxxx"), created
+// exclusively and locked for as long as it is open, so that a later save can tell a file that
+// a live save writes from one that a killed save left. Removed again unless renamed.
+class HiddenFile {
+public:
+    // Where the folder takes no new file, Made() is false; other failures are thrown. A new
+    // file gets `mode` less the umask.
+    HiddenFile(const std::string& target, mode_t mode);
+    HiddenFile(const HiddenFile&) = delete;
+    HiddenFile& operator=(const HiddenFile&) = delete;
+    ~HiddenFile();
+
+    bool Made() const { return Content.has_value(); }
+    OpenFile& File() { return *Content; }
+    // Gives the file the name `name` (in the same folder), replacing what had that name.
+    void RenameOver(const std::string& name);
+    // Removes the file now.
+    void Discard();
+
+private:
+    std::string Path;
+    std::optional<OpenFile> Content;
+    bool Renamed = false;
+};
+
+// Removes the file at `path` when it is the user's own regular file and no one holds it locked.
+void RemoveUnheld(const std::string& path);
+
+// Removes the hidden files of `target` that saves killed part-way left behind: those that no
+// live save holds locked.
+void RemoveStaleFiles(const std::string& target);

@@ -1,0 +1,111 @@
+// Failures of chosen system calls: the executable's own write, fsync, close and posix_fallocate,
+// which pass on to the C library's.
+
+#include "FaultInjection.h"
+
+#include <cerrno>
+#include <optional>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::optional<Faults::Plan> armed;
+int seen = 0;
+
+template <typename Function> Function* Next(const char* name) {
+    static_assert(sizeof(Function*) == sizeof(void*));
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+bool Matches(Faults::Call call, int fd) {
+    if (!armed || armed->Which != call || fd <= 2)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    if (call == Faults::Call::FolderFsync)
+        return S_ISDIR(info.st_mode);
+    if (!S_ISREG(info.st_mode))
+        return false;
+    return armed->File.Inode == 0 ||
+           (info.st_dev == armed->File.Device && info.st_ino == armed->File.Inode);
+}
+
+// Whether this matching call is one that fails.
+bool Fails(Faults::Call call, int fd) {
+    if (!Matches(call, fd))
+        return false;
+    ++seen;
+    return seen == armed->Nth || (armed->Onwards && seen > armed->Nth);
+}
+
+} // namespace
+
+namespace Faults {
+
+void Arm(const Plan& plan) {
+    seen = 0;
+    armed = plan;
+}
+
+void Disarm() {
+    armed.reset();
+}
+
+int Seen() {
+    return seen;
+}
+
+FileIdentity IdentityOf(const QString& path) {
+    struct stat info {};
+    if (::stat(path.toLocal8Bit().constData(), &info) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+} // namespace Faults
+
+extern "C" {
+
+ssize_t write(int fd, const void* data, size_t count) {
+    static const auto real = Next<ssize_t(int, const void*, size_t)>("write");
+    if (Fails(Faults::Call::Write, fd)) {
+        if (armed->Error == 0)
+            return 0;
+        errno = armed->Error;
+        return -1;
+    }
+    return real(fd, data, count);
+}
+
+int fsync(int fd) {
+    static const auto real = Next<int(int)>("fsync");
+    if (Fails(Faults::Call::Fsync, fd) || Fails(Faults::Call::FolderFsync, fd)) {
+        errno = armed->Error;
+        return -1;
+    }
+    return real(fd);
+}
+
+int close(int fd) {
+    static const auto real = Next<int(int)>("close");
+    if (Fails(Faults::Call::Close, fd)) {
+        real(fd); // Linux releases the descriptor whatever close reports
+        errno = armed->Error;
+        return -1;
+    }
+    return real(fd);
+}
+
+int posix_fallocate(int fd, off_t offset, off_t length) {
+    static const auto real = Next<int(int, off_t, off_t)>("posix_fallocate");
+    if (Fails(Faults::Call::Fallocate, fd))
+        return armed->Error;
+    return real(fd, offset, length);
+}
+
+} // extern "C"
