@@ -7,7 +7,7 @@
 #include "store/DateTime.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketNames.h"
-#include "ui/TicketTable.h"
+#include "ui/TicketTableModel.h"
 
 #include <QDate>
 #include <QFile>

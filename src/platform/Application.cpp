@@ -1,17 +1,21 @@
 #include "platform/Application.h"
 
 #include "platform/DialogFrame.h"
+#include "platform/ToolkitStyle.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyleFactory>
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv) {
     title = DefaultTitle();
     // Wayland compositors find the menu entry, and with it the icon, by this name.
     setDesktopFileName(QStringLiteral("tarvelo"));
+    // The style the user chose (or the desktop's), by name, under the program's proxy.
+    setStyle(new ToolkitStyle(QStyleFactory::create(style()->name())));
     LoadToolkitTranslations(toolkitTranslator);
     // The toolkit's own words in the windows (the calendar's month and day names and its first
     // day, the file dialog's sizes and dates) follow the program's language. The table's dates

@@ -31,6 +31,13 @@ std::string ToBytes(const QString& text) {
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+std::optional<std::string> ExactBytes(const QString& text) {
+    QByteArray bytes;
+    if (!Encode(text, bytes))
+        return std::nullopt;
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 bool IsRepresentable(const QString& text) {
     QByteArray bytes;
     return Encode(text, bytes);

@@ -7,11 +7,12 @@
 #include "platform/Guard.h"
 #include "platform/MenuShortcutFilter.h"
 #include "platform/ModalForm.h"
+#include "platform/PngPicture.h"
 #include "platform/StringGrid.h"
 #include "store/KeptCopy.h"
 #include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
-#include "ui/TicketTable.h"
+#include "ui/TicketTableModel.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -45,14 +46,16 @@ TWindow::TWindow(QWidget* parent)
     setFont(FormFont());
     setupUi(this);
     UseBarFontInMenus(MainMenu1);
+    ShowToolPictures();
 
     // The grid is drawn after the tool bar, as it was created after it.
     StringGrid1->raise();
     SetOuterGeometry(this, OuterGeometry);
-    StringGrid1->SetRowCount(2);
 
     Regional = SystemRegionalSettings();
     setAcceptDrops(true);
+    Tickets = new TicketTableModel(Regional, this);
+    StringGrid1->setModel(Tickets);
     shortcutFilter = new MenuShortcutFilter(this);
     ConnectCommands();
     FormCreate();
@@ -61,6 +64,21 @@ TWindow::TWindow(QWidget* parent)
 TWindow::~TWindow() {
     if (::Window == this)
         ::Window = nullptr;
+}
+
+void TWindow::ShowToolPictures() {
+    const std::array<std::pair<QToolButton*, const char*>, 8> pictures{{
+        {btnNew, "new"},
+        {btnOpen, "open"},
+        {btnSave, "save"},
+        {btnSaveAs, "saveas"},
+        {BtnAdd, "add"},
+        {btnEdit, "edit"},
+        {btnDelete, "delete"},
+        {btnFind, "find"},
+    }};
+    for (const auto& [button, name] : pictures)
+        button->setIcon(PngIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name))));
 }
 
 void TWindow::ConnectCommands() {
@@ -109,41 +127,10 @@ void TWindow::FormCreate() {
     SelectedRow = 0;
 }
 
-std::shared_ptr<const TicketTexts> TWindow::TableTexts() const {
-    std::vector<QString> companies;
-    std::vector<QString> classes;
-    if (TicketDialog) {
-        for (int i = 0; i < TicketDialog->CmbCompany->count(); ++i)
-            companies.push_back(TicketDialog->CompanyName(i));
-        for (int i = 0; i < TicketDialog->CmbClass->count(); ++i)
-            classes.push_back(TicketDialog->ClassName(i));
-    }
-    return std::make_shared<TicketTexts>(Regional, std::move(companies), std::move(classes));
-}
-
-void TWindow::FillRow(std::int32_t row, const TTicket& ticket) {
-    shownRows->Show(row, ticket);
-}
-
 void TWindow::RefreshGrid() {
-    {
-        StringGridUpdate update(*StringGrid1);
-        // The view reads nothing during the update, so the old index can give up its memory.
-        shownRows = std::make_shared<TicketRows>(
-            TableTexts(), shownRows ? shownRows->Release() : std::vector<const TTicket*>());
-        std::int32_t row = 1;
-        for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
-            FillRow(row++, *ticket);
-        // The last row shows no ticket: it lies beyond the index.
-        StringGrid1->SetRowCount(row + 1);
-        StringGrid1->SetCellSource(shownRows);
-    }
+    Tickets->Refresh(Regional);
     StringGrid1->SetRow(StringGrid1->RowCount() - 1);
     SelectedRow = 0;
-}
-
-void TWindow::ListChanging() {
-    StringGrid1->KeepShownTexts();
 }
 
 void TWindow::StringGrid1SelectCell(int /*col*/, int row, bool& /*canSelect*/) {
@@ -154,12 +141,19 @@ void TWindow::StringGrid1SelectCell(int /*col*/, int row, bool& /*canSelect*/) {
 
 void TWindow::BindFile(const QString& path) {
     TicketFile.Assign(QFile::encodeName(path).toStdString());
-    SetBoundFile(path);
+    fileBound = true;
+    ShowCaption();
 }
 
-void TWindow::SetBoundFile(const QString& path) {
-    boundFile = path;
-    setWindowTitle(path.isEmpty() ? NoFileCaption : NoFileCaption + QStringLiteral(" - ") + path);
+void TWindow::UnbindFile() {
+    fileBound = false;
+    ShowCaption();
+}
+
+void TWindow::ShowCaption() {
+    setWindowTitle(fileBound ? NoFileCaption + QStringLiteral(" - ") +
+                                   QFile::decodeName(QByteArray::fromStdString(TicketFile.Path()))
+                             : NoFileCaption);
 }
 
 bool TWindow::QuerySave() {
@@ -184,9 +178,8 @@ bool TWindow::QuerySave() {
 void TWindow::MenuFileNewClick() {
     if (!QuerySave())
         return;
-    SetBoundFile({});
-    ListChanging();
-    TTicket::Clear();
+    UnbindFile();
+    Tickets->Clear();
     RefreshGrid();
 }
 
@@ -230,13 +223,12 @@ void TWindow::OpenDroppedFile(const QString& path) {
 
 void TWindow::OpenFile(const QString& path) {
     BindFile(path);
-    ListChanging();
-    TTicket::Clear();
+    Tickets->Clear();
     try {
         LoadBoundFile();
     } catch (...) {
         // The list holds part of the file at most: a later Save must not write it over the file.
-        SetBoundFile({});
+        UnbindFile();
         ShowListAfterFailure();
         throw;
     }
@@ -250,12 +242,12 @@ void TWindow::LoadBoundFile() {
                   QStringLiteral("Сохранение этого файла было прервано, и он может быть неполным. "
                                  "Открыть сохранённую копию его прежнего содержимого?"),
                   QMessageBox::Yes)) {
-        TTicket::LoadFromFile(TicketFile);
+        Tickets->LoadFromFile(TicketFile);
         return;
     }
     TTextFile kept;
     kept.Assign(copy);
-    TTicket::LoadFromFile(kept);
+    Tickets->LoadFromFile(kept);
     // The file itself still holds what the interrupted save left: the list is not saved in it.
     TicketFile.Seen = StampOf(TicketFile.Path());
     TTicket::Modified = true;
@@ -267,8 +259,7 @@ void TWindow::ShowListAfterFailure() {
     } catch (const std::bad_alloc&) {
         // Not even the table's index fits beside the list: the table and the list must agree, so
         // the list goes.
-        ListChanging();
-        TTicket::Clear();
+        Tickets->Clear();
         RefreshGrid();
     }
 }
@@ -282,7 +273,7 @@ bool TWindow::AskYesNo(const QString& caption, const QString& question,
 }
 
 bool TWindow::Save() {
-    if (boundFile.isEmpty())
+    if (!fileBound)
         return SaveAs();
     // Someone else wrote the file since it was read or saved here: their work is not replaced
     // unasked. No keeps the list and its changes.
@@ -354,8 +345,8 @@ void TWindow::changeEvent(QEvent* event) {
 // --- the editing commands --------------------------------------------------------------------
 
 void TWindow::MenuEditAddClick() {
-    if (TicketDialog->ShowModal() == ModalResults::Ok && TicketDialog->Ticket) {
-        TTicket::Add(TicketDialog->Ticket);
+    if (TicketDialog->ShowModal() == ModalResults::Ok && TicketDialog->NewTicket) {
+        Tickets->Add(std::move(TicketDialog->NewTicket));
         RefreshGrid();
     }
     TicketDialog->ClearFields();
@@ -369,6 +360,7 @@ void TWindow::MenuEditChangeClick() {
         return;
     TicketDialog->LoadTicket(ticket);
     if (TicketDialog->ShowModal() == ModalResults::Ok) {
+        Tickets->TicketChanged(SelectedRow);
         RefreshGrid();
         TTicket::Modified = true;
     }
@@ -378,8 +370,7 @@ void TWindow::MenuEditChangeClick() {
 void TWindow::MenuEditDeleteClick() {
     if (SelectedRow <= 0)
         return;
-    ListChanging();
-    TTicket::DeleteAt(SelectedRow);
+    Tickets->DeleteAt(SelectedRow);
     RefreshGrid();
 }
 

@@ -2,6 +2,7 @@
 #include "platform/DateTimePicker.h"
 #include "platform/FileDialog.h"
 #include "platform/Guard.h"
+#include "platform/PngPicture.h"
 #include "platform/RegionalSettings.h"
 #include "platform/SpinEdit.h"
 #include "support/ModalAnswerer.h"
@@ -9,10 +10,13 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -27,6 +31,8 @@
 class TestApplication : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // First: a message box, shown later, loads them.
+    void menuBarAndPicturesLoadNoImagePlugin();
     void titleFromFileName_data();
     void titleFromFileName();
     void fullStopRule_data();
@@ -42,6 +48,38 @@ private Q_SLOTS:
     void fileListIsRussian();
     void numberFieldTakesTheUsersDecimalSeparator();
 };
+
+namespace {
+
+bool ImagePluginLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("/imageformats/");
+}
+
+} // namespace
+
+void TestApplication::menuBarAndPicturesLoadNoImagePlugin() {
+    QVERIFY(!ImagePluginLoaded());
+    QMainWindow window;
+    window.setMenuBar(new QMenuBar(&window));
+    window.menuBar()->addMenu(QStringLiteral("Файл"));
+    // One red pixel, written as bytes: saving a picture asks the plugins too.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAF"
+        "BQIAX8jx0gAAAABJRU5ErkJggg=="));
+    file.close();
+    auto* button = new QToolButton(&window);
+    button->setIcon(PngIcon(path));
+    window.setCentralWidget(button);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(button->icon().pixmap(1, 1).toImage().pixelColor(0, 0), QColor(Qt::red));
+    QVERIFY(!ImagePluginLoaded());
+}
 
 void TestApplication::titleFromFileName_data() {
     QTest::addColumn<QString>("fileName");

@@ -134,12 +134,7 @@ void TestTicketDialog::init() {
 }
 
 void TestTicketDialog::cleanup() {
-    // A new ticket that the test did not append is the test's to free.
-    bool listed = false;
-    for (TTicket* t = TTicket::First; t; t = t->Next)
-        listed = listed || t == dialog->Ticket;
-    if (!listed)
-        delete dialog->Ticket;
+    // The editor frees a new ticket that nobody took.
     dialog.reset();
     answerer.reset();
     TTicket::Clear();

@@ -13,6 +13,7 @@
 #include "support/RussianSettings.h"
 #include "support/TicketFiles.h"
 #include "ui/TicketDialogUnit.h"
+#include "ui/TicketTableModel.h"
 
 #include <QAction>
 #include <QDir>
@@ -122,6 +123,8 @@ private Q_SLOTS:
     void failedOpenReturnsToNoFile();
     void failedSaveIsReported_data();
     void failedSaveIsReported();
+    void closeWhenTheQuestionsSaveFails();
+
     void fileChangedOnDiskAsksFirst_data();
     void fileChangedOnDiskAsksFirst();
     void interruptedSaveOfferedAtOpen_data();
@@ -746,6 +749,34 @@ void TWindowTest::failedSaveIsReported() {
     QVERIFY(TTicket::Modified);
 }
 
+void TWindowTest::closeWhenTheQuestionsSaveFails() {
+    // Bound to a file that has become a folder since: the save that Yes runs fails.
+    const QString path = folder->filePath(QStringLiteral("became-a-folder"));
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::TypeFileName(path));
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    AddTicket(7);
+    Rebuild();
+
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Yes));
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    QSignalSpy closed(window, &TWindow::Closed);
+    window->close();
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 3);
+    QCOMPARE(answerer.Seen()[2].Text, QStringLiteral("File access denied."));
+    // The window stays, and so do the list, its table and the unsaved changes.
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(window->isVisible());
+    QCOMPARE(ListLength(), 1);
+    QCOMPARE(Cell(0, 1), QStringLiteral("7"));
+    QVERIFY(TTicket::Modified);
+    QCOMPARE(window->windowTitle(), Caption(path));
+}
+
 void TWindowTest::fileChangedOnDiskAsksFirst_data() {
     QTest::addColumn<int>("answer");
     QTest::newRow("replaced") << int(QMessageBox::Yes);
@@ -1091,10 +1122,12 @@ void TWindowTest::repaintBetweenAListChangeAndTheRebuild_data() {
     QTest::addColumn<QStringList>("beforeRebuild");
     QTest::addColumn<QStringList>("afterRebuild");
 
-    const QStringList three{"Омск", "Рим", "Тверь", ""};
-    QTest::newRow("delete the first") << "delete 1" << three << QStringList{"Рим", "Тверь", ""};
-    QTest::newRow("delete the last") << "delete 3" << three << QStringList{"Омск", "Рим", ""};
-    QTest::newRow("clear") << "clear" << three << QStringList{""};
+    // The table changes with the list, in one step: no row reads a freed ticket.
+    QTest::newRow("delete the first")
+        << "delete 1" << QStringList{"Рим", "Тверь", ""} << QStringList{"Рим", "Тверь", ""};
+    QTest::newRow("delete the last")
+        << "delete 3" << QStringList{"Омск", "Рим", ""} << QStringList{"Омск", "Рим", ""};
+    QTest::newRow("clear") << "clear" << QStringList{""} << QStringList{""};
     // An edit changes the ticket in place: nothing is freed, the row reads it as it is now.
     const QStringList edited{"Омск", "Сочи", "Тверь", ""};
     QTest::newRow("edit the second") << "edit 2" << edited << edited;
@@ -1108,15 +1141,14 @@ void TWindowTest::repaintBetweenAListChangeAndTheRebuild() {
     Rebuild();
     const QStringList words = change.split(u' ');
     if (words[0] == u"delete") {
-        window->ListChanging();
-        TTicket::DeleteAt(words[1].toInt());
+        window->Tickets->DeleteAt(words[1].toInt());
     } else if (words[0] == u"clear") {
-        window->ListChanging();
-        TTicket::Clear();
+        window->Tickets->Clear();
     } else {
         TTicket* ticket = TTicket::GetAt(words[1].toInt());
         ticket->SetFields(ticket->DepartureTime, CodePage::ToBytes("Сочи"), ticket->ToPoint,
                           ticket->Number, ticket->CompanyIndex, ticket->ClassIndex);
+        window->Tickets->TicketChanged(words[1].toInt());
     }
     QTEST(ShownColumn(2), "beforeRebuild");
     Rebuild();
@@ -1134,11 +1166,10 @@ void TWindowTest::errorBoxBetweenAListChangeAndItsRebuild() {
         shownDuringTheBox = ShownColumn(0);
         ModalAnswerer::Click(QMessageBox::Ok)(box);
     });
-    window->ListChanging();
-    TTicket::Clear();
+    window->Tickets->Clear();
     QMessageBox::critical(window, QStringLiteral("x"), QStringLiteral("y"));
     QVERIFY(answerer.WaitUntilAnswered());
-    QCOMPARE(shownDuringTheBox, (QStringList{"1", "2", ""}));
+    QCOMPARE(shownDuringTheBox, QStringList{""});
     Rebuild();
     QCOMPARE(ShownColumn(0), QStringList{""});
 
@@ -1210,8 +1241,7 @@ void TWindowTest::hugeTextCellOpenedAndScrolled() {
     grid->viewport()->repaint();
     QTest::keyClick(grid, Qt::Key_Down);
     QCOMPARE(window->SelectedRow, 2);
-    // What is drawn is what fits; what is read is the whole text.
-    QVERIFY(grid->ShownText(2, 2, grid->columnWidth(1)).size() < 300);
+    // What is read is the whole text.
     const QString read = Cell(2, 2);
     QCOMPARE(read.size(), 10'000'000);
     QCOMPARE(read.front(), QChar(u'ж'));
