@@ -109,6 +109,8 @@ void TWindow::ConnectCommands() {
     }};
     for (const auto& [button, action] : tools)
         connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    // The table's context menu: copy, and the Edit menu's commands.
+    StringGrid1->ContextActions = {MenuEditAdd, MenuEditChange, MenuEditDelete};
     StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
         RunGuarded([&] { StringGrid1SelectCell(col, row, canSelect); });
     };

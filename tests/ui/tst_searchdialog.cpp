@@ -99,6 +99,7 @@ private Q_SLOTS:
     void matchesWholeTextsOnly_data();
     void matchesWholeTextsOnly();
     void everyTicketMatching();
+    void copyTakesTheHighlightedResults();
     void findTwiceGivesTheSameRows();
     void fewerMatchesLeaveNoStaleRows();
     void resetEmptiesTheResults();
@@ -336,6 +337,23 @@ void TestSearchDialog::everyTicketMatching() {
     Find("Пункт отправления", "Москва");
     QCOMPARE(dialog->StringGrid1->RowCount(), 42);
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed(rows));
+}
+
+void TestSearchDialog::copyTakesTheHighlightedResults() {
+    FillSource(Tickets);
+    Find("Пункт отправления", "Москва");
+    StringGrid* results = dialog->StringGrid1;
+    const auto cell = [results](int col, int row) {
+        return results->visualRect(results->model()->index(row - 1, col)).center();
+    };
+    // A block over two cells of each found row takes the rows whole.
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell(2, 1));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(3, 2));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             Tickets[0].join(QLatin1Char('\t')) + QLatin1Char('\n') +
+                 Tickets[2].join(QLatin1Char('\t')) + QLatin1Char('\n'));
 }
 
 void TestSearchDialog::findTwiceGivesTheSameRows() {

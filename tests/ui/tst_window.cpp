@@ -16,6 +16,8 @@
 #include "ui/TicketTableModel.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -30,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -105,6 +108,8 @@ private Q_SLOTS:
     void menuItemsAndShortcuts_data();
     void menuItemsAndShortcuts();
     void dropDownMenusUseTheBarsFont();
+    void copyTakesTheHighlightedTicketsAsShown();
+    void tableMenuHoldsCopyAndTheEditCommands();
     void droppedFileOpensAsByOpen();
     void droppedFileAsksAboutUnsavedChangesFirst_data();
     void droppedFileAsksAboutUnsavedChangesFirst();
@@ -346,6 +351,43 @@ void TWindowTest::dropTakesOneLocalFileOnly() {
     QVERIFY(!Drop(window, urls));
     QTest::qWait(50);
     QCOMPARE(window->windowTitle(), TWindow::NoFileCaption);
+}
+
+void TWindowTest::copyTakesTheHighlightedTicketsAsShown() {
+    AddTicket(-12, QStringLiteral("  Санкт-Петербург "), 3, 2, At(2020, 1, 2, 0, 0, 0));
+    AddTicket(5);
+    AddTicket(6);
+    Rebuild();
+    ClickRow(1);
+    ClickRow(2, 3, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window->StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("-12\t02.01.2020\t  Санкт-Петербург \tДубай\tКореан Эйр\t"
+                            "Эконом-премиум\n"
+                            "5\t05.03.2016 9:05:37\tМосква\tДубай\tЭмирейтс\tПервый\n"));
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains(
+        QStringLiteral("<td>05.03.2016 9:05:37</td>")));
+    // Copying is no command on the list: the selected ticket and the list stay.
+    QCOMPARE(window->SelectedRow, 1);
+    QVERIFY(TTicket::Modified);
+}
+
+void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions())
+                items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            menu->close();
+        }
+    });
+    QWidget* cells = window->StringGrid1->viewport();
+    const QPoint where = cells->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, where, cells->mapToGlobal(where));
+    QApplication::sendEvent(cells, &event);
+    QCOMPARE(items, (QStringList{"Копировать", "-", "Добавить билет", "Редактировать билет",
+                                 "Удалить билет"}));
 }
 
 void TWindowTest::dropDownMenusUseTheBarsFont() {
