@@ -563,7 +563,7 @@ void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
     QAction* copy = menu.addAction(QStringLiteral("Копировать"));
     copy->setObjectName(QStringLiteral("CopyRows"));
     copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(!HighlightedRows().isEmpty());
+    copy->setEnabled(selectionModel() && selectionModel()->hasSelection());
     connect(copy, &QAction::triggered, this, &StringGrid::CopyHighlightedRows);
     if (!ContextActions.isEmpty()) {
         menu.addSeparator();
