@@ -1,33 +1,35 @@
 #include "platform/StringGrid.h"
 
+#include "platform/CellText.h"
+#include "platform/TableClipboard.h"
+
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
 constexpr Qt::Alignment TextAlignment = Qt::AlignLeft | Qt::AlignTop;
-// Every cell's text stands this far from the cell's left and top edges.
-constexpr int TextMargin = 2;
-
-// The characters of a cell's text that a cell `width` pixels wide can show: laying out the whole
-// of a text of millions of characters would take seconds. No character is narrower than a pixel,
-// and a few more cover the one cut at the edge.
-QString FitsIn(const QString& text, int width) {
-    return text.left(std::max(width, 0) + 4);
-}
 
 void DrawCellText(QPainter& painter, const QRect& cell, const QString& text) {
-    painter.drawText(cell.adjusted(TextMargin, TextMargin, -1, -1),
-                     TextAlignment | Qt::TextSingleLine, FitsIn(text, cell.width()));
+    painter.drawText(CellText::TextArea(cell), TextAlignment | Qt::TextSingleLine,
+                     CellText::Shown(painter.fontMetrics(), cell, text));
 }
 
 // A fixed cell as the header sections are drawn, with its text placed as in the other cells.
@@ -59,10 +61,26 @@ protected:
         initStyleOption(&option);
         option.rect = rect;
         option.section = section;
-        const QString text = orientation() == Qt::Horizontal
-                                 ? model()->headerData(section, Qt::Horizontal).toString()
-                                 : model()->index(section, 0).data().toString();
-        PaintFixedCell(*painter, *this, option, text);
+        PaintFixedCell(*painter, *this, option, SectionText(section));
+    }
+
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !model())
+            return QHeaderView::viewportEvent(event);
+        const auto& help = static_cast<const QHelpEvent&>(*event);
+        const int section = logicalIndexAt(help.pos());
+        if (section < 0) {
+            QToolTip::hideText();
+            return true;
+        }
+        const QString text = SectionText(section);
+        const QRect cell = orientation() == Qt::Horizontal
+                               ? QRect(sectionViewportPosition(section), 0, sectionSize(section),
+                                       viewport()->height())
+                               : QRect(0, sectionViewportPosition(section), viewport()->width(),
+                                       sectionSize(section));
+        CellText::ShowWholeIfCut(help, viewport(), cell, text);
+        return true;
     }
 
     // The grid sizes its fixed cells itself; measured, the header would lay out the texts of up
@@ -89,10 +107,16 @@ protected:
     }
 
 private:
+    QString SectionText(int section) const {
+        return orientation() == Qt::Horizontal
+                   ? model()->headerData(section, Qt::Horizontal).toString()
+                   : model()->index(section, 0).data().toString();
+    }
+
     StringGrid& grid;
 };
 
-// Cell text 2 px from the left and top edges, clipped to the cell, no eliding.
+// Cell text as CellText shows it, the whole of a cut one as a tool tip.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -125,6 +149,14 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return {option.rect.width(), StringGrid::RowHeight};
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        CellText::ShowWholeIfCut(*event, view->viewport(), option.rect, index.data().toString());
+        return true;
     }
 };
 
@@ -469,6 +501,11 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        CopyHighlightedRows();
+        return;
+    }
     if (selection_ == SelectionKind::Block) {
         QTableView::keyPressEvent(event);
         return;
@@ -488,6 +525,52 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
         MakeCurrent(target);
     }
     ScrollToRow(Row());
+}
+
+QList<QStringList> StringGrid::HighlightedRows() const {
+    std::set<int> modelRows;
+    if (selectionModel()) {
+        for (const QItemSelectionRange& range : selectionModel()->selection()) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                modelRows.insert(row);
+        }
+    }
+    QList<QStringList> rows;
+    for (const int modelRow : modelRows) {
+        QStringList cells;
+        bool empty = true;
+        for (int col = 0; col < ColCount(); ++col) {
+            cells << Cells(col, modelRow + FixedRows);
+            empty = empty && cells.back().isEmpty();
+        }
+        if (!empty)
+            rows << cells;
+    }
+    return rows;
+}
+
+void StringGrid::CopyHighlightedRows() {
+    const QList<QStringList> rows = HighlightedRows();
+    if (rows.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setMimeData(RowsAsMimeData(rows).release());
+}
+
+void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    // A menu is a window of its own: it would take the application's font, not the grid's.
+    menu.setFont(font());
+    QAction* copy = menu.addAction(QStringLiteral("Копировать"));
+    copy->setObjectName(QStringLiteral("CopyRows"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(selectionModel() && selectionModel()->hasSelection());
+    connect(copy, &QAction::triggered, this, &StringGrid::CopyHighlightedRows);
+    if (!ContextActions.isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(ContextActions);
+    }
+    event->accept();
+    menu.exec(event->globalPos());
 }
 
 void StringGrid::keyboardSearch(const QString&) {

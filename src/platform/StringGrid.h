@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 
 #include <functional>
@@ -8,7 +10,8 @@
 
 // A table view with the rules of a grid of text cells: one fixed header row and one fixed column
 // that never scroll and never become current, kept column widths, and cells of any length painted
-// as fast as short ones (only what fits is drawn).
+// as fast as short ones (only what fits is drawn; a cut text ends in "…" and shows whole as a
+// tool tip). Ctrl+C copies the highlighted rows for a spreadsheet.
 //
 // The cells are its model's. Grid row 0 is the header row (the model's horizontal header data);
 // grid row r below it is model row r - 1. Grid column c is model column c; column 0 is drawn by
@@ -57,6 +60,14 @@ public:
     int HighlightFirst() const;
     int HighlightLast() const;
 
+    // The highlighted rows, top to bottom, each as its cells read (column 0 first); a row whose
+    // cells are all empty (the empty last row of a ticket table) is left out.
+    QList<QStringList> HighlightedRows() const;
+    // Puts them on the clipboard as a spreadsheet takes them; also on Ctrl+C.
+    void CopyHighlightedRows();
+    // The context menu offers "Копировать" and, after a separator, these commands. Not owned.
+    QList<QAction*> ContextActions;
+
     // Asked before the user makes a cell current; setting canSelect to false refuses the move.
     std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
 
@@ -67,6 +78,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyboardSearch(const QString& search) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

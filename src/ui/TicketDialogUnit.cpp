@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/DialogFrame.h"
 #include "platform/FormFont.h"
+#include "platform/FormGeometry.h"
 #include "platform/RefusalSign.h"
 #include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
@@ -44,6 +45,7 @@ TTicketDialog::TTicketDialog(QWidget* parent)
     }
     FitToContents();
     move(Left, Top);
+    KeepOnScreen(this);
 
     SetButtonResult(BtnSave, ModalResults::Ok, [this] { BtnSaveClick(); });
     SetButtonResult(BtnCancel, ModalResults::Cancel);

@@ -15,11 +15,17 @@
 #include "ui/TicketTableModel.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QTimer>
+#include <QUrl>
 
 #include <array>
 #include <new>
@@ -39,6 +45,7 @@ TWindow::TWindow(QWidget* parent)
     Q_INIT_RESOURCE(icons);
     setFont(FormFont());
     setupUi(this);
+    UseBarFontInMenus(MainMenu1);
     ShowToolPictures();
 
     // The grid is drawn after the tool bar, as it was created after it.
@@ -46,6 +53,7 @@ TWindow::TWindow(QWidget* parent)
     SetOuterGeometry(this, OuterGeometry);
 
     Regional = SystemRegionalSettings();
+    setAcceptDrops(true);
     Tickets = new TicketTableModel(Regional, this);
     StringGrid1->setModel(Tickets);
     shortcutFilter = new MenuShortcutFilter(this);
@@ -101,6 +109,8 @@ void TWindow::ConnectCommands() {
     }};
     for (const auto& [button, action] : tools)
         connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    // The table's context menu: copy, and the Edit menu's commands.
+    StringGrid1->ContextActions = {MenuEditAdd, MenuEditChange, MenuEditDelete};
     StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
         RunGuarded([&] { StringGrid1SelectCell(col, row, canSelect); });
     };
@@ -181,6 +191,36 @@ void TWindow::MenuFileOpenClick() {
     if (!OpenDialog1.Execute(this))
         return;
     OpenFile(OpenDialog1.FileName);
+}
+
+QString TWindow::DroppedFile(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    return QFileInfo(urls.front().toLocalFile()).absoluteFilePath();
+}
+
+void TWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(*event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The program that dragged the file waits until the drop ends: the question and the reading
+    // come after it.
+    QTimer::singleShot(0, this, guarded([this, path] { OpenDroppedFile(path); }));
+}
+
+void TWindow::OpenDroppedFile(const QString& path) {
+    if (!QuerySave())
+        return;
+    // As after the open dialog returned this name, which it now starts with.
+    OpenDialog1.FileName = path;
+    OpenFile(path);
 }
 
 void TWindow::OpenFile(const QString& path) {
@@ -341,6 +381,8 @@ void TWindow::MenuEditDeleteClick() {
 void TWindow::MenuSearchClick() {
     if (!SearchDialog)
         return;
+    // A minimised window comes back as it was before, maximised or not.
+    SearchDialog->setWindowState(SearchDialog->windowState() & ~Qt::WindowMinimized);
     SearchDialog->show();
     SearchDialog->raise();
     SearchDialog->activateWindow();

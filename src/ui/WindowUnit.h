@@ -13,6 +13,7 @@
 #include <memory>
 
 class MenuShortcutFilter;
+class QMimeData;
 class QSessionManager;
 class TicketTableModel;
 
@@ -56,6 +57,12 @@ public:
     // and reads its tickets into the table; a failed read leaves the window with no file.
     void OpenFile(const QString& path);
 
+    // A file dropped on the window: opened as File > Open opens it when its dialog names it (the
+    // unsaved-changes question first).
+    void OpenDroppedFile(const QString& path);
+    // The full path of the one local file that `data` carries, or an empty text.
+    static QString DroppedFile(const QMimeData& data);
+
     // Whether the desktop session may end: the unsaved-changes question, Cancel refusing.
     bool SessionMayEnd();
 
@@ -68,6 +75,8 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class TWindowTest;

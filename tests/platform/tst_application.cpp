@@ -1,22 +1,30 @@
 #include "platform/Application.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FileDialog.h"
 #include "platform/Guard.h"
 #include "platform/PngPicture.h"
 #include "platform/RegionalSettings.h"
+#include "platform/SpinEdit.h"
 #include "support/ModalAnswerer.h"
 
+#include <QCalendarWidget>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <memory>
 
@@ -38,6 +46,9 @@ private Q_SLOTS:
     void standardButtonsAreRussianWhateverTheLocale();
     void toolkitTextsComeFromTheRussianCatalogue();
     void regionalSettingsStayTheUsers();
+    void calendarIsRussianWithMondayFirst();
+    void fileListIsRussian();
+    void numberFieldTakesTheUsersDecimalSeparator();
 };
 
 namespace {
@@ -263,6 +274,71 @@ void TestApplication::regionalSettingsStayTheUsers() {
     QCOMPARE(settings.ShortDatePattern, QStringLiteral("M/d/yy"));
     QCOMPARE(settings.AmDesignator, QStringLiteral("AM"));
     QVERIFY(!settings.TwentyFourHour);
+}
+
+void TestApplication::calendarIsRussianWithMondayFirst() {
+    DateTimePicker picker;
+    QCalendarWidget* calendar = picker.calendarWidget();
+    calendar->setSelectedDate(QDate(2026, 12, 22));
+    const auto* month =
+        calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    QCOMPARE(month->text(), QStringLiteral("декабрь"));
+    const auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days);
+    // Row 0 holds the day names, column 0 the week numbers when they are shown.
+    const int first = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    QCOMPARE(days->model()->index(0, first).data().toString(), QStringLiteral("пн"));
+    QCOMPARE(days->model()->index(0, first + 6).data().toString(), QStringLiteral("вс"));
+}
+
+void TestApplication::fileListIsRussian() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("tickets.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(QByteArray(332, 'x')), 332);
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 5), QTime(9, 7)),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("old")));
+
+    QStringList texts;
+    int typeWidth = 0;
+    bool allColumnsShown = false;
+    ModalAnswerer answerer;
+    answerer.Inspect([&](QWidget* dialog) {
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!view)
+            return;
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 1; col < 4; ++col)
+                texts << view->model()->index(row, col, view->rootIndex()).data().toString();
+        }
+        typeWidth = view->header()->sectionSize(2);
+        // Every column in view at the opening size.
+        allColumnsShown = view->header()->length() <= view->viewport()->width();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    FileDialog dialog(FileDialog::Kind::Open, QStringLiteral("OpenDialog1"));
+    dialog.FileName = file.fileName();
+    QVERIFY(!dialog.Execute(nullptr));
+    QVERIFY(answerer.WaitUntilAnswered());
+    // Folders first.
+    QCOMPARE(texts, (QStringList{QString(), QStringLiteral("Папка"), texts.value(2),
+                                 QStringLiteral("332 байта"), QStringLiteral("Текстовый документ"),
+                                 QStringLiteral("05.12.2026 09:07")}));
+    const QFontMetrics metrics(QApplication::font());
+    QVERIFY(typeWidth > metrics.horizontalAdvance(QStringLiteral("Простой текстовый документ")));
+    QVERIFY(allColumnsShown);
+}
+
+void TestApplication::numberFieldTakesTheUsersDecimalSeparator() {
+    // Russian words, and still the user's separator.
+    QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
+    SpinEdit spin;
+    QCOMPARE(spin.DecimalSeparator, QStringLiteral("."));
 }
 
 int main(int argc, char* argv[]) {

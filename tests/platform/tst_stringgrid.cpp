@@ -1,9 +1,21 @@
 #include "platform/StringGrid.h"
 
+#include "platform/CellText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
 
 #include <QAbstractTableModel>
 
@@ -99,6 +111,13 @@ private Q_SLOTS:
     void hugeCellIsReadWhole();
     void areaBeyondTheCellsHasTheCellsBackground_data();
     void areaBeyondTheCellsHasTheCellsBackground();
+    void cutTextEndsInAnEllipsis_data();
+    void cutTextEndsInAnEllipsis();
+    void cutCellShowsItsWholeTextAsATip_data();
+    void cutCellShowsItsWholeTextAsATip();
+    void copyPutsTheHighlightedRowsOnTheClipboard_data();
+    void copyPutsTheHighlightedRowsOnTheClipboard();
+    void contextMenuOffersCopyAndTheOwnersCommands();
 };
 
 void StringGridTest::headerRowAndColumnZeroAreTheHeaders() {
@@ -365,6 +384,134 @@ void StringGridTest::areaBeyondTheCellsHasTheCellsBackground() {
     QCOMPARE(image.pixelColor(beyond * image.devicePixelRatio()), background);
     const QPoint cell = header == Qt::Vertical ? QPoint(20, 10) : QPoint(20, 10);
     QVERIFY(image.pixelColor(cell * image.devicePixelRatio()) != background);
+}
+
+void StringGridTest::cutTextEndsInAnEllipsis_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("1000000 in column 0") << 50 << "1000000" << true;
+    QTest::newRow("77 in column 0") << 50 << "77" << false;
+    QTest::newRow("a long name") << 100 << "Малайзия Эйрлайнз ( MAS )" << true;
+    QTest::newRow("ten million characters") << 100 << QString(10'000'000, u'ж') << true;
+    QTest::newRow("empty") << 100 << QString() << false;
+}
+
+void StringGridTest::cutTextEndsInAnEllipsis() {
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+    const QFontMetrics metrics(StringGrid().font());
+    const QRect cell(0, 0, width, StringGrid::RowHeight);
+    const QString shown = CellText::Shown(metrics, cell, text);
+    QCOMPARE(CellText::IsCut(metrics, cell, text), cut);
+    QVERIFY(metrics.horizontalAdvance(shown) <= CellText::TextArea(cell).width());
+    if (cut) {
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(text.startsWith(shown.chopped(1)));
+    } else {
+        QCOMPARE(shown, text);
+    }
+}
+
+void StringGridTest::cutCellShowsItsWholeTextAsATip_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("a number wider than column 0") << 0 << "1000000" << true;
+    QTest::newRow("a number that fits column 0") << 0 << "77" << false;
+    QTest::newRow("a long name") << 2 << "Малайзия Эйрлайнз ( MAS )" << true;
+    QTest::newRow("a short name") << 2 << "Сочи" << false;
+    QTest::newRow("a name that looks like markup") << 3 << "<b>Малайзия Эйрлайнз</b>" << true;
+}
+
+void StringGridTest::cutCellShowsItsWholeTextAsATip() {
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(bool, tip);
+    GridFixture f(3);
+    f.cells.rows[1][col] = text;
+    f.cells.Replace(f.cells.rows);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    // Column 0 is drawn by the vertical header.
+    QWidget* area = col == 0 ? f.grid.verticalHeader()->viewport() : f.grid.viewport();
+    const QPoint where = col == 0
+                             ? QPoint(25, f.grid.verticalHeader()->sectionViewportPosition(1) + 5)
+                             : f.CellCenter(col, 2);
+    QHelpEvent help(QEvent::ToolTip, where, area->mapToGlobal(where));
+    QApplication::sendEvent(area, &help);
+    if (tip) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        QCOMPARE(Qt::mightBeRichText(QToolTip::text()) ? shown.toPlainText() : QToolTip::text(),
+                 text);
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
+    }
+    QToolTip::hideText();
+}
+
+void StringGridTest::copyPutsTheHighlightedRowsOnTheClipboard_data() {
+    QTest::addColumn<bool>("block");
+    QTest::newRow("rows") << false;
+    QTest::newRow("block") << true;
+}
+
+void StringGridTest::copyPutsTheHighlightedRowsOnTheClipboard() {
+    QFETCH(bool, block);
+    GridFixture f(5);
+    // The last row is empty, as in a ticket table.
+    f.cells.rows[3] = QStringList(6, QString());
+    f.cells.Replace(f.cells.rows);
+    if (block)
+        f.grid.SetSelection(StringGrid::SelectionKind::Block);
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.CellCenter(2, 2));
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, f.CellCenter(3, 4));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&f.grid, Qt::Key_C, Qt::ControlModifier);
+
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->text(), QStringLiteral("r2c0\tr2c1\tr2c2\tr2c3\tr2c4\tr2c5\n"
+                                            "r3c0\tr3c1\tr3c2\tr3c3\tr3c4\tr3c5\n"));
+    QVERIFY(copied->html().contains(QStringLiteral("<tr><td>r3c0</td><td>r3c1</td>")));
+    QCOMPARE(copied->html().count(QStringLiteral("<tr>")), 2);
+}
+
+void StringGridTest::contextMenuOffersCopyAndTheOwnersCommands() {
+    GridFixture f(4);
+    QAction command(QStringLiteral("Удалить билет"));
+    f.grid.ContextActions = {&command};
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.CellCenter(1, 3));
+    QApplication::clipboard()->clear();
+
+    QStringList items;
+    QFont menuFont;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction* action : menu->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        menuFont = menu->font();
+        menu->actions().front()->trigger();
+        menu->close();
+    });
+    const QPoint where = f.CellCenter(2, 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, where, f.grid.viewport()->mapToGlobal(where));
+    QApplication::sendEvent(f.grid.viewport(), &event);
+
+    QCOMPARE(items, (QStringList{QStringLiteral("Копировать"), QStringLiteral("-"),
+                                 QStringLiteral("Удалить билет")}));
+    QCOMPARE(menuFont, f.grid.font());
+    // The right click moved nothing: the copy is of the highlighted row.
+    QCOMPARE(f.grid.Row(), 3);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("r3c0\tr3c1\tr3c2\tr3c3\tr3c4\tr3c5\n"));
 }
 
 QTEST_MAIN(StringGridTest)

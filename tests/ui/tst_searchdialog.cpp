@@ -99,6 +99,7 @@ private Q_SLOTS:
     void matchesWholeTextsOnly_data();
     void matchesWholeTextsOnly();
     void everyTicketMatching();
+    void copyTakesTheHighlightedResults();
     void findTwiceGivesTheSameRows();
     void fewerMatchesLeaveNoStaleRows();
     void resetEmptiesTheResults();
@@ -338,6 +339,23 @@ void TestSearchDialog::everyTicketMatching() {
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed(rows));
 }
 
+void TestSearchDialog::copyTakesTheHighlightedResults() {
+    FillSource(Tickets);
+    Find("Пункт отправления", "Москва");
+    StringGrid* results = dialog->StringGrid1;
+    const auto cell = [results](int col, int row) {
+        return results->visualRect(results->model()->index(row - 1, col)).center();
+    };
+    // A block over two cells of each found row takes the rows whole.
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell(2, 1));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(3, 2));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             Tickets[0].join(QLatin1Char('\t')) + QLatin1Char('\n') +
+                 Tickets[2].join(QLatin1Char('\t')) + QLatin1Char('\n'));
+}
+
 void TestSearchDialog::findTwiceGivesTheSameRows() {
     FillSource(Tickets);
     Find("Номер рейса", "7");
@@ -504,6 +522,8 @@ private Q_SLOTS:
 
     void searchCommandShowsTheWindow_data();
     void searchCommandShowsTheWindow();
+    void searchCommandRestoresAMinimisedWindow_data();
+    void searchCommandRestoresAMinimisedWindow();
     void findsInTheTicketTable_data();
     void findsInTheTicketTable();
     void everyTicketMatching();
@@ -620,6 +640,27 @@ void TestSearchCommand::searchCommandShowsTheWindow() {
     // Modeless: the main window goes on taking input.
     QVERIFY(window->isEnabled());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestSearchCommand::searchCommandRestoresAMinimisedWindow_data() {
+    QTest::addColumn<Qt::WindowStates>("before");
+    QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized);
+}
+
+void TestSearchCommand::searchCommandRestoresAMinimisedWindow() {
+    QFETCH(Qt::WindowStates, before);
+    Search();
+    dialog->setWindowState(before);
+    dialog->setWindowState(before | Qt::WindowMinimized);
+    QTRY_VERIFY(dialog->isMinimized());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window->StringGrid1, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(!dialog->isMinimized());
+    QCOMPARE(dialog->windowState(), before);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
 }
 
 void TestSearchCommand::findsInTheTicketTable_data() {

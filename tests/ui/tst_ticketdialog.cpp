@@ -672,7 +672,7 @@ void TestTicketDialog::numberIsReadAndClampedOnSave() {
     QFETCH(QString, typed);
     QFETCH(int, committed);
     QFETCH(QString, shownAfter);
-    QLocale::setDefault(QLocale::c());
+    dialog->SpinNumber->DecimalSeparator = QStringLiteral(".");
     const int result = Run([&] {
         FillValid();
         TypeInto(dialog->SpinNumber, typed);

@@ -16,6 +16,8 @@
 #include "ui/TicketTableModel.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -24,12 +26,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <memory>
 
@@ -55,6 +60,21 @@ int ListLength() {
     for (const TTicket* t = TTicket::First; t; t = t->Next)
         ++length;
     return length;
+}
+
+// Drags `urls` over the window and drops them, as a file manager does; false when the window
+// refused them.
+bool Drop(QWidget* window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint where = window->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -87,6 +107,14 @@ private Q_SLOTS:
     void startsWithAnEmptyTable();
     void menuItemsAndShortcuts_data();
     void menuItemsAndShortcuts();
+    void dropDownMenusUseTheBarsFont();
+    void copyTakesTheHighlightedTicketsAsShown();
+    void tableMenuHoldsCopyAndTheEditCommands();
+    void droppedFileOpensAsByOpen();
+    void droppedFileAsksAboutUnsavedChangesFirst_data();
+    void droppedFileAsksAboutUnsavedChangesFirst();
+    void dropTakesOneLocalFileOnly_data();
+    void dropTakesOneLocalFileOnly();
     void toolBarButtons();
     void everyCommandByEveryWay_data();
     void everyCommandByEveryWay();
@@ -265,6 +293,110 @@ void TWindowTest::menuItemsAndShortcuts() {
     QCOMPARE(window->MenuEdit->title(), QStringLiteral("Правка"));
     QCOMPARE(window->MenuFile->actions().indexOf(window->N1), 4);
     QVERIFY(window->N1->isSeparator());
+}
+
+void TWindowTest::droppedFileOpensAsByOpen() {
+    AddTicket(77);
+    AddTicket(78);
+    const QString path = folder->filePath(QStringLiteral("dropped.txt"));
+    SaveList(path);
+    TTicket::Clear();
+
+    QVERIFY(Drop(window, {QUrl::fromLocalFile(path)}));
+    QTRY_COMPARE(window->windowTitle(), Caption(path));
+    QCOMPARE(window->StringGrid1->RowCount(), 4);
+    QCOMPARE(Cell(0, 2), QStringLiteral("78"));
+    QVERIFY(!TTicket::Modified);
+    QCOMPARE(window->SelectedRow, 0);
+    // The open dialog starts with it next time, as after it named the file.
+    QCOMPARE(window->OpenDialog1.FileName, path);
+}
+
+void TWindowTest::droppedFileAsksAboutUnsavedChangesFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("no") << int(QMessageBox::No) << true;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+}
+
+void TWindowTest::droppedFileAsksAboutUnsavedChangesFirst() {
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    const QString path = folder->filePath(QStringLiteral("empty.txt"));
+    SaveList(path);
+    AddTicket(5);
+    QVERIFY(TTicket::Modified);
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Click(static_cast<QMessageBox::StandardButton>(answer)));
+    QVERIFY(Drop(window, {QUrl::fromLocalFile(path)}));
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen()[0].Text, QStringLiteral("Текущий файл был изменён. Сохранить?"));
+    QTRY_COMPARE(window->windowTitle(), opened ? Caption(path) : TWindow::NoFileCaption);
+    QCOMPARE(ListLength(), opened ? 0 : 1);
+    QCOMPARE(TTicket::Modified, !opened);
+}
+
+void TWindowTest::dropTakesOneLocalFileOnly_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
+                                              QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))};
+    QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a"))};
+    QTest::newRow("no address") << QList<QUrl>{};
+}
+
+void TWindowTest::dropTakesOneLocalFileOnly() {
+    QFETCH(QList<QUrl>, urls);
+    QVERIFY(!Drop(window, urls));
+    QTest::qWait(50);
+    QCOMPARE(window->windowTitle(), TWindow::NoFileCaption);
+}
+
+void TWindowTest::copyTakesTheHighlightedTicketsAsShown() {
+    AddTicket(-12, QStringLiteral("  Санкт-Петербург "), 3, 2, At(2020, 1, 2, 0, 0, 0));
+    AddTicket(5);
+    AddTicket(6);
+    Rebuild();
+    ClickRow(1);
+    ClickRow(2, 3, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window->StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("-12\t02.01.2020\t  Санкт-Петербург \tДубай\tКореан Эйр\t"
+                            "Эконом-премиум\n"
+                            "5\t05.03.2016 9:05:37\tМосква\tДубай\tЭмирейтс\tПервый\n"));
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains(
+        QStringLiteral("<td>05.03.2016 9:05:37</td>")));
+    // Copying is no command on the list: the selected ticket and the list stay.
+    QCOMPARE(window->SelectedRow, 1);
+    QVERIFY(TTicket::Modified);
+}
+
+void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions())
+                items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            menu->close();
+        }
+    });
+    QWidget* cells = window->StringGrid1->viewport();
+    const QPoint where = cells->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, where, cells->mapToGlobal(where));
+    QApplication::sendEvent(cells, &event);
+    QCOMPARE(items, (QStringList{"Копировать", "-", "Добавить билет", "Редактировать билет",
+                                 "Удалить билет"}));
+}
+
+void TWindowTest::dropDownMenusUseTheBarsFont() {
+    const QFont bar = window->MainMenu1->font();
+    QCOMPARE(bar.pixelSize(), 16);
+    for (QMenu* menu : {window->MenuFile, window->MenuEdit}) {
+        QCOMPARE(menu->font().pixelSize(), bar.pixelSize());
+        QCOMPARE(menu->font().families(), bar.families());
+    }
 }
 
 void TWindowTest::toolBarButtons() {
