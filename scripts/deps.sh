@@ -7,7 +7,7 @@ build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools librsvg2-bin qt
        qt6-qpa-plugins libgl-dev fonts-liberation)
 test=(libbenchmark-dev xvfb xauth xdotool openbox xclip x11-xkb-utils fonts-dejavu-core)
 package=(dpkg-dev lintian desktop-file-utils appstream)
-ci=(clang-14 libclang-rt-14-dev)
+ci=(clang-14 clang-tidy-14 libclang-rt-14-dev)
 
 case "${1:-build}" in
     build) want=("${build[@]}") ;;

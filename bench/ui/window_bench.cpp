@@ -10,7 +10,7 @@
 #include "platform/CompletingComboBox.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/ProgramWindows.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/CommandLine.h"
 
+#include "datetime/DateTime.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
-#include "store/DateTime.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketNames.h"
 #include "ui/TicketTableModel.h"

@@ -16,6 +16,8 @@ public:
     ~Application() override;
 
     QString Title() const { return title; }
+    // The toolkit's own texts in Russian (Qt's qtbase_ru catalogue), installed at start.
+    const QTranslator& ToolkitTranslations() const { return toolkitTranslator; }
 
     // The default error box for an error that no handler caught.
     void ShowError(const std::exception& error);

@@ -1,6 +1,6 @@
 #include "platform/DateTimePicker.h"
 
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

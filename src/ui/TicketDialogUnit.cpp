@@ -5,7 +5,7 @@
 #include "platform/FormFont.h"
 #include "platform/FormGeometry.h"
 #include "platform/RefusalSign.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketNames.h"
 

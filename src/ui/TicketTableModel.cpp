@@ -98,7 +98,7 @@ void TicketTableModel::Add(std::unique_ptr<TTicket> ticket) {
         rows.pop_back();
         throw;
     }
-    ticket.release();
+    static_cast<void>(ticket.release()); // the list owns it now
     beginInsertRows({}, shown, shown);
     ++shown;
     endInsertRows();

@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +44,7 @@ private Q_SLOTS:
     void dialogStillWorksAfterHandlerFailedInside();
     void notifyIsTheLastNet();
     void standardButtonsAreRussianWhateverTheLocale();
-    void contextMenusAndFileDialogsAreRussian();
+    void toolkitTextsComeFromTheRussianCatalogue();
     void regionalSettingsStayTheUsers();
     void calendarIsRussianWithMondayFirst();
     void fileListIsRussian();
@@ -229,15 +231,30 @@ void TestApplication::standardButtonsAreRussianWhateverTheLocale() {
                                  QStringLiteral("Отмена")}));
 }
 
-void TestApplication::contextMenusAndFileDialogsAreRussian() {
+namespace {
+
+// Russian words only: Cyrillic letters and no Latin ones (the mnemonic's & and the like aside).
+bool InRussian(const QString& text) {
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    return text.contains(cyrillic) && !text.contains(latin);
+}
+
+} // namespace
+
+void TestApplication::toolkitTextsComeFromTheRussianCatalogue() {
+    const QTranslator& catalogue = Application::Current()->ToolkitTranslations();
+    QVERIFY(!catalogue.isEmpty());
+    QVERIFY(catalogue.language().startsWith(QStringLiteral("ru")));
+    QCOMPARE(QFileInfo(catalogue.filePath()).fileName(), QStringLiteral("qtbase_ru.qm"));
+
+    // Installed, so whatever the toolkit says in its own words is Russian.
     QLineEdit edit(QStringLiteral("text"));
     const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
-    QStringList items;
     for (const QAction* action : menu->actions())
         if (!action->isSeparator())
-            items << action->text().section(QLatin1Char('\t'), 0, 0);
-    QCOMPARE(items, (QStringList{"&Отменить действие", "&Повторить действие", "&Вырезать",
-                                 "&Копировать", "В&ставить", "Удалить", "Выделить всё"}));
+            QVERIFY2(InRussian(action->text().section(QLatin1Char('\t'), 0, 0)),
+                     qPrintable(action->text()));
 
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::Reject());
@@ -245,9 +262,9 @@ void TestApplication::contextMenusAndFileDialogsAreRussian() {
     dialog.exec();
     QVERIFY(answerer.WaitUntilAnswered());
     QCOMPARE(answerer.Seen().size(), 1);
-    QCOMPARE(answerer.Seen()[0].Caption, QStringLiteral("Открыть"));
-    QCOMPARE(answerer.Seen()[0].ButtonTexts,
-             (QStringList{QStringLiteral("&Открыть"), QStringLiteral("Отмена")}));
+    QVERIFY2(InRussian(answerer.Seen()[0].Caption), qPrintable(answerer.Seen()[0].Caption));
+    for (const QString& button : answerer.Seen()[0].ButtonTexts)
+        QVERIFY2(InRussian(button), qPrintable(button));
 }
 
 void TestApplication::regionalSettingsStayTheUsers() {

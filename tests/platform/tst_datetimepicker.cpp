@@ -1,5 +1,5 @@
 #include "platform/DateTimePicker.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "support/DateTimeValues.h"
 
 #include <QApplication>

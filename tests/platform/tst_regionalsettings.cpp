@@ -1,6 +1,6 @@
 #include "platform/RegionalSettings.h"
 
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "support/DateTimeValues.h"
 #include "support/RussianSettings.h"
 

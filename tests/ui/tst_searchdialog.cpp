@@ -5,7 +5,7 @@
 #include "platform/CompletingComboBox.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"

@@ -6,7 +6,7 @@
 #include "platform/FormFont.h"
 #include "platform/ModalForm.h"
 #include "platform/SpinEdit.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"

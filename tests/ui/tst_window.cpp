@@ -1,10 +1,10 @@
 #include "ui/WindowUnit.h"
 
+#include "datetime/DateTime.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Guard.h"
 #include "platform/StringGrid.h"
-#include "store/DateTime.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
