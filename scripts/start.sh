@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh build
-cmake --preset default -DTARVELO_TESTS=OFF -DTARVELO_BENCH=OFF >/dev/null
-cmake --build --preset default --target tarvelo
-exec ./build/default/src/app/tarvelo
+# A build folder of its own, so that the test build's settings are never touched.
+cmake --preset program >/dev/null
+cmake --build --preset program --target tarvelo
+exec ./build/program/src/app/tarvelo

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the repository's .clang-tidy over the program's sources.
 #   scripts/tidy.sh [file...]     (default: every .cpp under src/)
+# TIDY_JOBS sets how many run at once (default: one per processor).
 # Uses build/default/compile_commands.json; configures and builds that tree first when it is
 # missing, since the files generated from the .ui forms must exist.
 set -euo pipefail
@@ -16,7 +17,8 @@ db=build/default
 if [ ! -f "$db/compile_commands.json" ]; then
     cmake --preset default
 fi
-cmake --build --preset default -j"$(nproc)"
+jobs=${TIDY_JOBS:-$(nproc)}
+cmake --build --preset default -j"$jobs"
 
 if [ $# -gt 0 ]; then
     files=("$@")
@@ -30,7 +32,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 printf '%s\0' "${files[@]}" |
-    xargs -0 -P "$(nproc)" -n 1 "$tidy" -p "$db" --quiet >"$log" 2>&1 || status=$?
+    xargs -0 -P "$jobs" -n 1 "$tidy" -p "$db" --quiet >"$log" 2>&1 || status=$?
 grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$log" || true
 if [ $status -ne 0 ] || grep -q -E ': (warning|error):' "$log"; then
     echo "clang-tidy: findings above" >&2

@@ -4,6 +4,7 @@
 //
 //   build/default/bench/store/ticket_file_bench [--benchmark_filter=...]
 
+#include "SampleTickets.h"
 #include "store/TicketUnit.h"
 
 #include <benchmark/benchmark.h>
@@ -12,37 +13,13 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Windows-1251 Cyrillic letters (C0..FF hex), 3 to 15 of them.
-std::string CyrillicText(std::mt19937& random) {
-    std::string text(3 + random() % 13, ' ');
-    for (char& c : text)
-        c = static_cast<char>(0xC0 + random() % 64);
-    return text;
-}
-
-void FillList(int count) {
-    TTicket::Clear();
-    std::mt19937 random(static_cast<unsigned>(count));
-    for (int i = 0; i < count; ++i) {
-        // A departure within 2016 to 2026, to the millisecond.
-        const double departure =
-            42370.0 + static_cast<double>(random() % (3650LL * 86'400'000)) / 86'400'000.0;
-        TTicket::Add(new TTicket(departure, CyrillicText(random), CyrillicText(random),
-                                 static_cast<std::int32_t>(random() % 10000),
-                                 static_cast<std::int32_t>(random() % 20),
-                                 static_cast<std::int32_t>(random() % 5)));
-    }
-}
 
 std::string FilePath(int count) {
     const char* folder = std::getenv("TMPDIR");
@@ -100,20 +77,6 @@ void PlainWriteAndSync(benchmark::State& state) {
             state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
-}
-
-// Resident memory of the process: ticket blocks are mapped directly, so the heap's own figures
-// would miss them. Free heap pages are handed back first, so that what a load reuses of them
-// counts as well.
-std::size_t ResidentBytes() {
-    ::malloc_trim(0);
-    std::FILE* statm = std::fopen("/proc/self/statm", "r");
-    unsigned long size = 0;
-    unsigned long resident = 0;
-    if (!statm || std::fscanf(statm, "%lu %lu", &size, &resident) != 2)
-        std::abort();
-    std::fclose(statm);
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 void LoadTickets(benchmark::State& state) {

@@ -8,7 +8,7 @@
 #include "platform/StringGrid.h"
 #include "store/TicketUnit.h"
 #include "ui/SearchDialogUnit.h"
-#include "ui/TicketTable.h"
+#include "ui/TicketTableModel.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,30 +17,23 @@
 
 namespace {
 
-void FillTable(StringGrid& grid, int tickets) {
-    TTicket::Clear();
+void FillTable(TicketTableModel& table, int tickets) {
+    table.Clear();
     // Windows-1251 bytes of Москва and Санкт-Петербург.
     const std::string moscow = "\xcc\xee\xf1\xea\xe2\xe0";
     const std::string petersburg = "\xd1\xe0\xed\xea\xf2-\xcf\xe5\xf2\xe5\xf0\xe1\xf3\xf0\xe3";
     for (int row = 1; row <= tickets; ++row)
-        TTicket::Add(new TTicket(42434.37890625, moscow, petersburg, row, 0, 0));
-    auto texts = std::make_shared<TicketTexts>(
-        RegionalSettings{}, std::vector<QString>{QStringLiteral("Япония Эйрлайнз ( JAL )")},
-        std::vector<QString>{QStringLiteral("Эконом")});
-    auto rows = std::make_shared<TicketRows>(texts, std::vector<const TTicket*>());
-    std::int32_t row = 1;
-    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
-        rows->Show(row++, *ticket);
-    SetUpTicketColumns(grid);
-    grid.SetRowCount(tickets + 2);
-    grid.SetCellSource(rows);
+        TTicket::Add(new TTicket(42434.37890625, moscow, petersburg, row, 4, 4));
+    table.Refresh(RegionalSettings{});
 }
 
 void Find(benchmark::State& state, const QString& value) {
-    StringGrid table;
+    StringGrid grid;
+    TicketTableModel table(RegionalSettings{});
+    grid.setModel(&table);
     FillTable(table, static_cast<int>(state.range(0)));
     TSearchDialog dialog;
-    dialog.SourceGrid = &table;
+    dialog.SourceGrid = &grid;
     dialog.CmbField->SetItemIndex(2);
     dialog.EditValue->setText(value);
     dialog.show();
@@ -50,6 +43,7 @@ void Find(benchmark::State& state, const QString& value) {
         QApplication::processEvents();
     }
     state.counters["results"] = dialog.StringGrid1->RowCount() - 2;
+    table.Clear();
 }
 
 void BM_FindNothing(benchmark::State& state) {

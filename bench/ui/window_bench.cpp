@@ -10,7 +10,7 @@
 #include "platform/CompletingComboBox.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/ProgramWindows.h"
 
@@ -29,10 +29,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -43,14 +45,23 @@ long long MonotonicNs() {
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
-long long PeakRssKb() {
+long long StatusKb(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray name(field);
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+long long PeakRssKb() {
+    return StatusKb("VmHWM:");
+}
+
+long long RssKb() {
+    return StatusKb("VmRSS:");
 }
 
 double SinceLaunchMs() {
@@ -130,6 +141,11 @@ int Load(int argc, char** argv, const QString& path) {
     return 0;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double Ms(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
@@ -156,7 +172,8 @@ double EditorCommand(TWindow& window, const QString& from, Command command) {
     return Ms(*clock);
 }
 
-double FindMs(TSearchDialog& search, const QString& value, int& found) {
+double FindMs(TSearchDialog& search, int field, const QString& value, int& found) {
+    search.CmbField->SetItemIndex(field);
     search.EditValue->setText(value);
     QElapsedTimer clock;
     clock.start();
@@ -165,6 +182,26 @@ double FindMs(TSearchDialog& search, const QString& value, int& found) {
     const double ms = Ms(clock);
     found = search.StringGrid1->RowCount() - 2;
     return ms;
+}
+
+// The floor every command is measured against: a walk of the list comparing each ticket's
+// departure point with a text.
+double ScanMs(const std::string& point, int& found) {
+    QElapsedTimer clock;
+    clock.start();
+    found = 0;
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        found += ticket->FromPoint == point ? 1 : 0;
+    return Ms(clock);
+}
+
+// One line of figures: the median and the range in ms, and the median over the scan's.
+void PrintFigures(const char* what, const std::vector<double>& figures, double scanMs,
+                  const QString& note = {}) {
+    const auto [low, high] = std::minmax_element(figures.begin(), figures.end());
+    const double median = Median(figures);
+    std::printf("  %-20s %7.1f ms (%.1f-%.1f), %.2f x the scan%s\n", what, median, *low, *high,
+                median / scanMs, qPrintable(note));
 }
 
 int Open(int argc, char** argv, const QString& path) {
@@ -186,48 +223,69 @@ int Open(int argc, char** argv, const QString& path) {
     window.StringGrid1->viewport()->repaint();
     QCoreApplication::processEvents();
     const double openMs = Ms(clock);
-    const long long rows = window.StringGrid1->RowCount();
+    const int rows = window.StringGrid1->RowCount();
     const long long rssOpen = PeakRssKb();
+    // The first line is the parent's.
+    std::printf("%.1f\n", openMs);
+    std::printf("  open and show: %.1f ms, %d rows; peak RSS %.1f MB (%.1f MB before the open, "
+                "%.1f MB after it)\n",
+                openMs, rows, static_cast<double>(rssOpen) / 1024.0,
+                static_cast<double>(rssBefore) / 1024.0, static_cast<double>(RssKb()) / 1024.0);
 
-    // Each command three times, from the editor's Save (or the command) to the repainted table.
+    const std::string moscow = "\xcc\xee\xf1\xea\xe2\xe0";
+    std::vector<double> scans;
+    int scanned = 0;
+    for (int i = 0; i < 5; ++i)
+        scans.push_back(ScanMs(moscow, scanned));
+    const double scanMs = Median(scans);
+    PrintFigures("scan of the list", scans, scanMs, QStringLiteral(", %1 matches").arg(scanned));
+
+    // Each command five times, from the editor's Save (or the command) to the repainted table.
     std::vector<double> adds;
     std::vector<double> edits;
     std::vector<double> deletes;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         adds.push_back(EditorCommand(window, QStringLiteral("Омск%1").arg(i),
                                      [&] { window.MenuEditAddClick(); }));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         window.SelectedRow = 2 + i;
         edits.push_back(EditorCommand(window, QStringLiteral("Тверь%1").arg(i),
                                       [&] { window.MenuEditChangeClick(); }));
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         window.SelectedRow = 1;
         clock.restart();
         window.MenuEditDeleteClick();
         window.StringGrid1->viewport()->repaint();
         deletes.push_back(Ms(clock));
     }
+    PrintFigures("add", adds, scanMs);
+    PrintFigures("edit", edits, scanMs);
+    PrintFigures("delete the first", deletes, scanMs);
 
-    // Find over the departure points: a fifth of the tickets leave from Москва, none from Омск1
-    // (the ticket added with it was edited since).
+    // Find: none from Нигде, a fifth of the tickets from Москва, a fifth in the class Эконом, and
+    // the departure one ticket's row shows.
     TSearchDialog& search = *windows.Search;
     window.MenuSearchClick();
     Shown(search);
-    search.CmbField->SetItemIndex(2);
-    int none = 0;
-    int many = 0;
-    std::vector<double> findNone;
-    std::vector<double> findMany;
-    for (int i = 0; i < 3; ++i) {
-        findNone.push_back(FindMs(search, QStringLiteral("Нигде"), none));
-        findMany.push_back(FindMs(search, QStringLiteral("Москва"), many));
+    const QString date = window.StringGrid1->Cells(1, 5000 % (rows - 1) + 1);
+    const std::array<std::tuple<const char*, int, QString>, 4> finds{{
+        {"find, no match", 2, QStringLiteral("Нигде")},
+        {"find, many matches", 2, QStringLiteral("Москва")},
+        {"find, a class", 5, QStringLiteral("Эконом")},
+        {"find, a date", 1, date},
+    }};
+    for (const auto& [what, field, value] : finds) {
+        std::vector<double> times;
+        int found = 0;
+        for (int i = 0; i < 5; ++i)
+            times.push_back(FindMs(search, field, value, found));
+        PrintFigures(what, times, scanMs,
+                     QStringLiteral(", %1 found, RSS %2 MB")
+                         .arg(found)
+                         .arg(static_cast<double>(RssKb()) / 1024.0, 0, 'f', 1));
     }
-    std::printf("%.1f %lld %lld %lld %lld", openMs, rows, rssBefore, rssOpen, PeakRssKb());
-    for (const auto* figures : {&adds, &edits, &deletes, &findNone, &findMany})
-        for (double ms : *figures)
-            std::printf(" %.1f", ms);
-    std::printf(" %d %d\n", none, many);
+    std::printf("  peak RSS after the Finds %.1f MB\n", static_cast<double>(PeakRssKb()) / 1024.0);
     TTicket::Modified = false;
     return 0;
 }
@@ -261,11 +319,6 @@ QString RunChild(const QStringList& arguments) {
     child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(120'000);
     return QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 std::string Range(const std::vector<double>& values) {
@@ -328,27 +381,15 @@ int Parent(int argc, char** argv) {
     std::printf("store's own load: %.1f ms (%s), peak RSS %.1f MB\n", Median(loads),
                 Range(loads).c_str(), Median(loadPeaks));
     std::vector<double> opens;
-    QStringList figures;
     for (int i = 0; i < 3; ++i) {
-        figures = RunChild({QStringLiteral("--open"), path}).split(u' ');
-        if (figures.size() != 22) {
+        const QString report = RunChild({QStringLiteral("--open"), path});
+        const qsizetype lineEnd = report.indexOf(u'\n');
+        if (lineEnd < 0) {
             std::printf("open run failed\n");
             return 1;
         }
-        opens.push_back(figures[0].toDouble());
-        std::printf("open and show: %s ms, %s rows; peak RSS %.1f MB (%.1f MB before the open), "
-                    "%.1f MB at the end\n",
-                    qPrintable(figures[0]), qPrintable(figures[1]), figures[3].toDouble() / 1024.0,
-                    figures[2].toDouble() / 1024.0, figures[4].toDouble() / 1024.0);
-        std::printf("  add %s %s %s, edit %s %s %s, delete %s %s %s ms (save or command to the "
-                    "repainted table)\n",
-                    qPrintable(figures[5]), qPrintable(figures[6]), qPrintable(figures[7]),
-                    qPrintable(figures[8]), qPrintable(figures[9]), qPrintable(figures[10]),
-                    qPrintable(figures[11]), qPrintable(figures[12]), qPrintable(figures[13]));
-        std::printf("  find with %s matches %s %s %s ms, with %s matches %s %s %s ms\n",
-                    qPrintable(figures[20]), qPrintable(figures[14]), qPrintable(figures[15]),
-                    qPrintable(figures[16]), qPrintable(figures[21]), qPrintable(figures[17]),
-                    qPrintable(figures[18]), qPrintable(figures[19]));
+        opens.push_back(report.left(lineEnd).toDouble());
+        std::printf("run %d:\n%s\n", i + 1, qPrintable(report.mid(lineEnd + 1)));
     }
     std::printf("open over the store's load: %.2f x (medians)\n", Median(opens) / Median(loads));
     return 0;

@@ -1,17 +1,52 @@
 #include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
+#include "app/TicketCsv.h"
 #include "platform/Application.h"
 #include "store/TicketUnit.h"
 #include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/WindowUnit.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
+
+#include <optional>
+
+namespace {
+
+// What needs no window: the help, the version, the command line's faults and the conversions. It
+// runs on a core application object, which needs no display. Empty when the window is to start;
+// otherwise the process's exit status.
+std::optional<int> RunWithoutWindow(int& argc, char** argv, QString& ticketFile) {
+    QCoreApplication core(argc, argv);
+    QTranslator toolkitTexts;
+    Application::LoadToolkitTranslations(toolkitTexts);
+    const ProgramCommand command = ReadCommandLine(QCoreApplication::arguments());
+    switch (command.What) {
+    case ProgramCommand::Kind::Run:
+        ticketFile = command.TicketFile;
+        return std::nullopt;
+    case ProgramCommand::Kind::Answered:
+        return command.ExitStatus;
+    case ProgramCommand::Kind::ExportCsv:
+        return TicketCsv::ExportCsv(command.TicketFile, command.CsvFile);
+    case ProgramCommand::Kind::ImportCsv:
+        return TicketCsv::ImportCsv(command.CsvFile, command.TicketFile);
+    }
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     // The list is empty, and nothing is unsaved, before any window exists.
     TTicket::Clear();
 
+    QString ticketFile;
+    if (const std::optional<int> status = RunWithoutWindow(argc, argv, ticketFile))
+        return *status;
+
     Application app(argc, argv);
-    const QString ticketFile = TicketFileArgument(QCoreApplication::arguments());
     SetProgramIcon();
 
     // The three windows, in this order; the first is the main window, the others stay hidden

@@ -1,28 +1,37 @@
 #include "platform/Application.h"
 
 #include "platform/DialogFrame.h"
+#include "platform/ToolkitStyle.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QStyleFactory>
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv) {
     title = DefaultTitle();
     // Wayland compositors find the menu entry, and with it the icon, by this name.
     setDesktopFileName(QStringLiteral("tarvelo"));
-    LoadToolkitTranslations();
+    // The style the user chose (or the desktop's), by name, under the program's proxy.
+    setStyle(new ToolkitStyle(QStyleFactory::create(style()->name())));
+    LoadToolkitTranslations(toolkitTranslator);
+    // The toolkit's own words in the windows (the calendar's month and day names and its first
+    // day, the file dialog's sizes and dates) follow the program's language. The table's dates
+    // and the number field's decimal separator follow the user's settings (QLocale::system()).
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
 Application::~Application() = default;
 
-void Application::LoadToolkitTranslations() {
+bool Application::LoadToolkitTranslations(QTranslator& translator) {
     // Every text of the program is Russian, so the toolkit's own (standard buttons, file dialogs,
     // context menus) are Russian too, whatever the user's language. Only the texts change: the
     // regional settings, and with them the table's date-time text, stay the user's.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (toolkitTranslator.load(QStringLiteral("qtbase_ru"), folder))
-        installTranslator(&toolkitTranslator);
+    return translator.load(QStringLiteral("qtbase_ru"), folder) &&
+           QCoreApplication::installTranslator(&translator);
 }
 
 QString Application::TitleFromFileName(const QString& fileName) {

@@ -16,6 +16,8 @@ public:
     ~Application() override;
 
     QString Title() const { return title; }
+    // The toolkit's own texts in Russian (Qt's qtbase_ru catalogue), installed at start.
+    const QTranslator& ToolkitTranslations() const { return toolkitTranslator; }
 
     // The default error box for an error that no handler caught.
     void ShowError(const std::exception& error);
@@ -43,8 +45,11 @@ public:
     // application object; usable from anywhere on the window thread.
     static void ReportError(const QString& message);
 
+    // Loads the toolkit's own Russian texts (standard buttons, file dialogs, the command line's
+    // help) into `translator` and installs it on the running application object.
+    static bool LoadToolkitTranslations(QTranslator& translator);
+
 private:
-    void LoadToolkitTranslations();
     // Closes with a close button only and is wide enough for its caption.
     static void ShowErrorBox(const QString& caption, const QString& message);
 

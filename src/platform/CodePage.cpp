@@ -42,6 +42,13 @@ std::string ToBytes(const QString& text) {
     return bytes;
 }
 
+std::optional<std::string> ExactBytes(const QString& text) {
+    QByteArray bytes;
+    if (!Encode(text, bytes))
+        return std::nullopt;
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 bool IsRepresentable(const QString& text) {
     return Encode(text, nullptr);
 }

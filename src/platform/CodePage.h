@@ -3,6 +3,7 @@
 #include <QString>
 #include <QValidator>
 
+#include <optional>
 #include <string>
 
 // The store keeps every text as Windows-1251 bytes; the windows convert at their edge, here.
@@ -11,6 +12,9 @@ namespace CodePage {
 QString ToQString(const std::string& bytes);
 // A character the code page cannot hold becomes byte 1A; check with IsRepresentable() first.
 std::string ToBytes(const QString& text);
+
+// The bytes of a text, or none when a character has no byte in the code page.
+std::optional<std::string> ExactBytes(const QString& text);
 
 // True when every character has a byte in the code page.
 bool IsRepresentable(const QString& text);

@@ -1,6 +1,7 @@
 #include "platform/CompletingComboBox.h"
 
 #include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -17,6 +18,14 @@ protected:
         Current = KindOf(*event);
         QLineEdit::keyPressEvent(event);
         Current = Edit::Other;
+    }
+
+    // A name longer than the field would go on showing its end, where typing or choosing left
+    // the cursor: the field shows its beginning once the focus has left (not for its own list).
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        if (event->reason() != Qt::PopupFocusReason)
+            setCursorPosition(0);
     }
 
 private:

@@ -7,8 +7,8 @@
 // and selects the completed tail, so that further typing replaces it. A text that begins no item
 // leaves no item chosen (index -1), and so does Backspace, whatever the text then shows. Any
 // other change of the text (Delete, paste, cut) chooses the item it names, case ignored, or none.
-// Leaving the list or pressing Enter never chooses an item by its text. The drop-down part is as
-// wide as the longest name.
+// Leaving the list or pressing Enter never chooses an item by its text; once left, it shows the
+// beginning of its text. The drop-down part is as wide as the longest name.
 class CompletingComboBox : public QComboBox {
     Q_OBJECT
 public:

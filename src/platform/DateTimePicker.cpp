@@ -1,8 +1,9 @@
 #include "platform/DateTimePicker.h"
 
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -37,7 +38,18 @@ DateTimePicker::DateTimePicker(QWidget* parent)
     setDateTimeRange(QDateTime(FirstDate, QTime(0, 0), Qt::UTC),
                      QDateTime(LastDate, QTime(23, 59, 59, 999), Qt::UTC));
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &DateTimePicker::ShownChanged);
+    lineEdit()->installEventFilter(this);
     SetDateTime(NowDateTime());
+}
+
+bool DateTimePicker::eventFilter(QObject* watched, QEvent* event) {
+    // A click into the text leaves a text cursor in the part it hit, where typing would insert
+    // rather than replace: the part is selected, as after Tab or the arrow keys.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        !lineEdit()->hasSelectedText())
+        setSelectedSection(currentSection());
+    return QDateTimeEdit::eventFilter(watched, event);
 }
 
 bool DateTimePicker::CanShow(double value) {

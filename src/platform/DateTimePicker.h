@@ -8,8 +8,8 @@ class QStyleOptionComboBox;
 // 1899-12-30, the fraction the time of day) exactly as it was given. The user changes only the
 // date: a typed, stepped or picked date replaces the held date and keeps the held time of day;
 // a change to the hour or minute is not taken and the held value is shown again at once.
-// The value is shown as "yyyy-MM-dd HH:mm" on the 24-hour clock. F4 or Alt+Down opens the
-// calendar.
+// The value is shown as "yyyy-MM-dd HH:mm" on the 24-hour clock. A click into a part selects it,
+// so that typing replaces it. F4 or Alt+Down opens the calendar.
 class DateTimePicker : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ protected:
     StepEnabled stepEnabled() const override;
     void mousePressEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static bool OpensCalendar(const QKeyEvent& event);

@@ -1,7 +1,112 @@
 #include "platform/FileDialog.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QScreen>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 Kilobyte = 1024;
+
+// The toolkit's Russian "%1 bytes" has one form for every count ("332 байты") and writes larger
+// sizes in the international units (KiB); here they take the forms a Russian reader expects:
+// 1 байт, 2 байта, 5 байт, 1,5 кБ, 2,3 МБ.
+QString SizeText(const QLocale& language, qint64 bytes) {
+    if (bytes >= Kilobyte)
+        return language.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    const qint64 last = bytes % 10;
+    const qint64 lastTwo = bytes % 100;
+    const bool few = last >= 2 && last <= 4 && !(lastTwo >= 12 && lastTwo <= 14);
+    return language.toString(bytes) + (few ? QStringLiteral(" байта") : QStringLiteral(" байт"));
+}
+
+// The file list in the program's language. The toolkit writes the sizes and dates of the list by
+// the user's regional settings and leaves a folder's type untranslated; here all three follow the
+// program's (Russian) locale. The file types come in that language already.
+class FileListTexts : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    enum Column { Name, Size, Type, Modified };
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == Name)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale language;
+        switch (index.column()) {
+        case Size:
+            return files->isDir(source) ? QString() : SizeText(language, files->size(source));
+        case Type:
+            return files->isDir(source) ? QStringLiteral("Папка") : files->type(source);
+        case Modified:
+            return language.toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
+// Widens the dialog, as far as its screen allows, when it is shown: every column of the list is in
+// view at the opening size.
+class WideEnoughOnShow : public QObject {
+public:
+    WideEnoughOnShow(QFileDialog* dialog, QTreeView* view)
+        : QObject(dialog)
+        , dialog(dialog)
+        , view(view) {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == dialog && event->type() == QEvent::Show) {
+            const int shortfall = view->header()->length() - view->viewport()->width();
+            const int room = dialog->screen()->availableGeometry().width() - dialog->width();
+            if (shortfall > 0)
+                dialog->resize(dialog->width() + std::min(shortfall, room), dialog->height());
+        }
+        return false;
+    }
+
+private:
+    QFileDialog* dialog;
+    QTreeView* view;
+};
+
+// The toolkit sizes the detail columns for English texts; the Russian ones are longer.
+void WidenColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    const QFontMetrics metrics(view->font());
+    const int padding = 3 * metrics.horizontalAdvance(QLatin1Char('m'));
+    const QLocale language;
+    QHeaderView* header = view->header();
+    header->resizeSection(FileListTexts::Size,
+                          metrics.horizontalAdvance(SizeText(language, 999'900'000'000)) + padding);
+    header->resizeSection(FileListTexts::Type,
+                          metrics.horizontalAdvance(QStringLiteral("Простой текстовый документ")) +
+                              padding);
+    header->resizeSection(
+        FileListTexts::Modified,
+        metrics.horizontalAdvance(language.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)),
+                                                    QLocale::ShortFormat)) +
+            padding);
+    new WideEnoughOnShow(&dialog, view);
+}
+
+} // namespace
 
 FileDialog::FileDialog(Kind kind, QString objectName)
     : kind(kind)
@@ -12,6 +117,8 @@ void FileDialog::Configure(QFileDialog& dialog) const {
     dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setProxyModel(new FileListTexts(&dialog));
+    WidenColumns(dialog);
     if (!FileName.isEmpty()) {
         const QFileInfo last(FileName);
         dialog.setDirectory(last.absolutePath());

@@ -1,6 +1,8 @@
 #include "platform/FormFont.h"
 
 #include <QFontDatabase>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStringList>
 
 namespace {
@@ -40,4 +42,9 @@ QFont FormFont() {
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(16);
     return font;
+}
+
+void UseBarFontInMenus(QMenuBar* bar) {
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        menu->setFont(bar->font());
 }

@@ -1,8 +1,10 @@
 #include "platform/RegionalSettings.h"
 
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -258,6 +260,124 @@ QStringView DateTimeFormatter::Format(double value, std::u16string& buffer) cons
         AppendTime(buffer, parts.Hour, parts.Minute, parts.Second);
     }
     return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+}
+
+QStringView DateTimeFormatter::FormatDay(long long day, std::u16string& buffer) const {
+    buffer.clear();
+    DateTimeParts parts;
+    if (DecodeDateTime(static_cast<double>(day), parts))
+        AppendDate(buffer, parts.Year, parts.Month, parts.Day);
+    return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+}
+
+QStringView DateTimeFormatter::FormatTime(int hour, int minute, int second,
+                                          std::u16string& buffer) const {
+    buffer.clear();
+    AppendTime(buffer, hour, minute, second);
+    return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+}
+
+namespace {
+
+constexpr long long MsPerDay = 86'400'000;
+constexpr int SecondsPerDay = 86'400;
+constexpr std::size_t DaySlots = 4096;
+
+// The first and the last day that a date is written for; read at every ticket of a search.
+const long long FirstDay = DaysFromDate(1, 1, 1);
+const long long LastDay = DaysFromDate(9999, 12, 31);
+
+// Whether a value lies where DecodeDateTime may give a date: within a day of the years 1 to 9999.
+bool NearTheYears(double value) {
+    return std::isfinite(value) && value >= static_cast<double>(FirstDay) - 1.0 &&
+           value <= static_cast<double>(LastDay) + 1.0;
+}
+
+// The day and the millisecond of the day that DecodeDateTime takes a value to: the whole value
+// rounded to milliseconds first, the day toward zero. False where it gives no date.
+bool SplitDateTime(double value, long long& day, long long& msOfDay) {
+    if (!NearTheYears(value))
+        return false;
+    const long long total = std::llround(value * static_cast<double>(MsPerDay));
+    day = total / MsPerDay;
+    msOfDay = (total < 0 ? -total : total) % MsPerDay;
+    return day >= FirstDay && day <= LastDay;
+}
+
+} // namespace
+
+DateTimeTextMatch::DateTimeTextMatch(const DateTimeFormatter& form, QStringView text)
+    : form(form)
+    , text(text.utf16(), text.utf16() + text.size())
+    , days(DaySlots)
+    , near(DaySlots) {}
+
+DateTimeTextMatch::DayText DateTimeTextMatch::DayTextOf(long long day) {
+    DaySlot& slot = days[static_cast<std::size_t>(day) % DaySlots];
+    if (slot.Text != DayText::Unknown && slot.Day == day)
+        return slot.Text;
+    const QStringView date = form.FormatDay(day, buffer);
+    const auto length = static_cast<std::size_t>(date.size());
+    const std::u16string_view whole(text);
+    DayText found = DayText::Other;
+    if (whole == std::u16string_view(buffer)) {
+        found = DayText::Whole;
+    } else if (whole.size() > length + 1 && whole.substr(0, length) == buffer &&
+               whole[length] == u' ') {
+        // The time after the first such date is compared once per second; a date of another
+        // length, as a pattern with names may give, is compared the slow way.
+        if (seconds.empty()) {
+            seconds.assign(SecondsPerDay, SecondText::Unknown);
+            timeAt = length + 1;
+        }
+        found = timeAt == length + 1 ? DayText::Before : DayText::BeforeElsewhere;
+    }
+    slot = {day, found};
+    return found;
+}
+
+bool DateTimeTextMatch::TimeMatches(int secondOfDay) {
+    SecondText& known = seconds[static_cast<std::size_t>(secondOfDay)];
+    if (known == SecondText::Unknown) {
+        form.FormatTime(secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60, buffer);
+        known = std::u16string_view(text).substr(timeAt) == buffer ? SecondText::Same
+                                                                   : SecondText::Other;
+    }
+    return known == SecondText::Same;
+}
+
+bool DateTimeTextMatch::NothingNear(long long day) {
+    DaySlot& slot = near[static_cast<std::size_t>(day) % DaySlots];
+    if (slot.Text == DayText::Unknown || slot.Day != day) {
+        const bool nothing = DayTextOf(day - 1) == DayText::Other &&
+                             DayTextOf(day) == DayText::Other &&
+                             DayTextOf(day + 1) == DayText::Other;
+        slot = {day, nothing ? DayText::Other : DayText::Whole};
+    }
+    return slot.Text == DayText::Other;
+}
+
+bool DateTimeTextMatch::Matches(double value) {
+    // Rounding to milliseconds moves a value at most into the next day: a value whose whole part
+    // and both neighbours show another date is told apart without rounding it.
+    if (NearTheYears(value) && NothingNear(static_cast<long long>(value)))
+        return false;
+    long long day = 0;
+    long long msOfDay = 0;
+    if (!SplitDateTime(value, day, msOfDay))
+        return text.empty();
+    // Milliseconds are not shown: a time of day under a second shows the date alone.
+    const int second = static_cast<int>(msOfDay / 1000);
+    switch (DayTextOf(day)) {
+    case DayText::Whole:
+        return second == 0;
+    case DayText::Before:
+        return second != 0 && TimeMatches(second);
+    case DayText::BeforeElsewhere:
+        return second != 0 && form.Format(value, buffer) == QStringView(text);
+    default:
+        return false;
+    }
 }
 
 QString DateTimeText(double value, const RegionalSettings& settings) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct RegionalSettings {
     std::array<QString, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     std::array<QString, 7> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
+
+    bool operator==(const RegionalSettings&) const = default;
 };
 
 // The settings of a locale; what the locale does not say keeps the defaults above. The C locale
@@ -46,6 +49,11 @@ public:
 
     // The text DateTimeText gives, written into `buffer`; valid until `buffer` changes.
     QStringView Format(double value, std::u16string& buffer) const;
+    // Its two parts: the date of a day (days since 1899-12-30), and a time of day.
+    QStringView FormatDay(long long day, std::u16string& buffer) const;
+    QStringView FormatTime(int hour, int minute, int second, std::u16string& buffer) const;
+
+    const RegionalSettings& Settings() const { return settings; }
 
 private:
     enum class Field { Text, Day, DayName, Month, MonthName, Year };
@@ -60,6 +68,42 @@ private:
 
     RegionalSettings settings;
     std::vector<Piece> pieces;
+};
+
+// Which departure times a formatter writes as one given text, told without writing each of them:
+// the date is compared once per distinct day and the time once per distinct second. For a search
+// over a million tickets.
+class DateTimeTextMatch {
+public:
+    DateTimeTextMatch(const DateTimeFormatter& form, QStringView text);
+
+    bool Matches(double value);
+
+private:
+    // How the date of a day stands in the text: not at all, as the whole text, or followed by a
+    // blank and a time, the time starting at timeAt or elsewhere.
+    enum class DayText : unsigned char { Unknown, Other, Whole, Before, BeforeElsewhere };
+    struct DaySlot {
+        long long Day = 0;
+        DayText Text = DayText::Unknown;
+    };
+    enum class SecondText : unsigned char { Unknown, Other, Same };
+
+    DayText DayTextOf(long long day);
+    // True when neither the day nor the days beside it show as the text's date.
+    bool NothingNear(long long day);
+    bool TimeMatches(int secondOfDay);
+
+    const DateTimeFormatter& form;
+    std::u16string text;
+    // The days last seen, by day modulo its size: the tickets of a list of some years share
+    // these few entries.
+    std::vector<DaySlot> days;
+    // The same for NothingNear: Other when nothing is near, Whole when something is.
+    std::vector<DaySlot> near;
+    std::vector<SecondText> seconds;
+    std::size_t timeAt = 0;
+    std::u16string buffer;
 };
 
 // The date by the short date pattern, then, unless the time of day is 00:00:00 (milliseconds do

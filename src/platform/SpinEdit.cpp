@@ -19,6 +19,7 @@ constexpr int RepeatMs = 100;
 
 SpinEdit::SpinEdit(QWidget* parent)
     : QLineEdit(parent)
+    , DecimalSeparator(QLocale::system().decimalPoint())
     , upButton(MakeButton(Qt::UpArrow, +1))
     , downButton(MakeButton(Qt::DownArrow, -1)) {
     setTextMargins(0, 0, ButtonWidth, 0);
@@ -96,7 +97,7 @@ bool SpinEdit::TakesCharacter(const QString& text) const {
     if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') ||
         c == QLatin1Char('-'))
         return true;
-    return text == QLocale().decimalPoint();
+    return text == DecimalSeparator;
 }
 
 void SpinEdit::keyPressEvent(QKeyEvent* event) {

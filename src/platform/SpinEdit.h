@@ -19,6 +19,10 @@ class SpinEdit : public QLineEdit {
 public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
+    // The decimal separator that the keyboard may type: the user's regional setting, not the
+    // program's Russian language.
+    QString DecimalSeparator;
+
     int32_t Value() const;
     void SetValue(int64_t value);
 

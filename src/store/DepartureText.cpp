@@ -1,8 +1,11 @@
 // The departure line of the ticket file as the program writes it: 15 significant digits, exact.
 
+#include "store/DigitWords.h"
 #include "store/TicketUnit.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -22,31 +25,42 @@ constexpr std::uint64_t Beyond15 = 1'000'000'000'000'000;
 constexpr std::uint64_t LargestDigits = 179'769'313'486'231;
 constexpr int LargestExponent = 308;
 
-constexpr unsigned __int128 PowerOfTen(int n) {
-    unsigned __int128 p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
-
 // The exact value times 10^s fits 128 bits for s up to 22 (mantissa below 2^53, 10^22 below 2^74).
 constexpr int MaxFastScale = 22;
+
+constexpr auto PowersOfTen = [] {
+    std::array<unsigned __int128, MaxFastScale + 1> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
+// floor(n * log10(2)), or one less for some negative n: 78913 / 2^18 is log10(2) to six digits.
+constexpr int Log10OfPowerOfTwo(int n) {
+    return (n * 78913) >> 18;
+}
 
 // Exact rounding with integer arithmetic for 1e-8 <= a < 1e15, which holds every date of the
 // calendar; returns false outside that range.
 bool RoundFast(double a, Rounded15& out) {
-    int binaryExponent = 0;
-    const double fraction = std::frexp(a, &binaryExponent);
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - binaryExponent; // a = mantissa / 2^shift
+    // a is mantissa / 2^shift exactly, 2^52 <= mantissa < 2^53.
+    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const auto biasedExponent = static_cast<int>(bits >> 52);
+    if (biasedExponent == 0)
+        return false; // subnormal
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    const int shift = 1075 - biasedExponent;
     if (shift <= 0 || shift >= 128)
         return false;
-    int exponent = static_cast<int>(std::floor(std::log10(a)));
+    // a lies in [2^(52-shift), 2^(53-shift)), so this is the decimal exponent of its first digit
+    // or at most two below it; the digits tell which.
+    int exponent = Log10OfPowerOfTwo(52 - shift);
     for (int attempt = 0; attempt < 4; ++attempt) {
         const int scale = 14 - exponent;
         if (scale < 0 || scale > MaxFastScale)
             return false;
-        const unsigned __int128 scaled = mantissa * PowerOfTen(scale);
+        const unsigned __int128 scaled = mantissa * PowersOfTen[static_cast<std::size_t>(scale)];
         const auto digits = static_cast<std::uint64_t>(scaled >> shift);
         if (digits >= Beyond15) {
             ++exponent;
@@ -81,11 +95,12 @@ Rounded15 RoundExact(double a) {
     return {digits + (up ? 1 : 0), exponent};
 }
 
-void PutDigits(char* out, std::uint64_t value, int count) {
-    for (int i = count - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
+// The eight digits of a number below 10^8, leading zeros included.
+void PutEightDigits(char* out, std::uint32_t value) {
+    std::uint64_t text = EightDigitsText(value);
+    if constexpr (std::endian::native != std::endian::little)
+        text = __builtin_bswap64(text);
+    std::memcpy(out, &text, sizeof text);
 }
 
 void FormatNonFinite(double value, char* out) {
@@ -115,13 +130,20 @@ void FormatDepartureTime(double value, char* out) {
     // down instead.
     if (r.Exponent == LargestExponent && r.Digits > LargestDigits)
         r.Digits = LargestDigits;
+    // The first digit and the next six come from the digits' upper part (a leading zero and
+    // seven digits), the last eight from the lower.
+    char upper[8];
+    PutEightDigits(upper, static_cast<std::uint32_t>(r.Digits / 100'000'000));
     out[0] = value < 0 ? '-' : ' ';
-    PutDigits(out + 1, r.Digits / 100'000'000'000'000, 1);
+    out[1] = upper[1];
     out[2] = '.';
-    PutDigits(out + 3, r.Digits % 100'000'000'000'000, 14);
+    std::memcpy(out + 3, upper + 2, 6);
+    PutEightDigits(out + 9, static_cast<std::uint32_t>(r.Digits % 100'000'000));
     out[17] = 'E';
     out[18] = r.Exponent < 0 ? '-' : '+';
-    PutDigits(out + 19, static_cast<std::uint64_t>(r.Exponent < 0 ? -r.Exponent : r.Exponent), 4);
+    char exponent[8];
+    PutEightDigits(exponent, static_cast<std::uint32_t>(r.Exponent < 0 ? -r.Exponent : r.Exponent));
+    std::memcpy(out + 19, exponent + 4, 4);
 }
 
 std::string DepartureTimeText(double value) {

@@ -3,6 +3,7 @@
 // Reading the departure line in the form the program writes; the general real field is read by
 // ParseReal. Inline, because every ticket of a file goes through it.
 
+#include "store/DigitWords.h"
 #include "store/NumberText.h"
 #include "store/TicketUnit.h"
 
@@ -20,12 +21,7 @@ inline bool EightDigits(const char* p, std::uint64_t& value) {
          (((word + 0x0606'0606'0606'0606ULL) & 0xF0F0'F0F0'F0F0'F0F0ULL) >> 4)) !=
         0x3333'3333'3333'3333ULL)
         return false;
-    word -= 0x3030'3030'3030'3030ULL;
-    word = word * 10 + (word >> 8);
-    constexpr std::uint64_t mask = 0x0000'00FF'0000'00FFULL;
-    value = (((word & mask) * 0x000F'4240'0000'0064ULL) +
-             (((word >> 16) & mask) * 0x0000'2710'0000'0001ULL)) >>
-            32;
+    value = CombineEightDigits(word - 0x3030'3030'3030'3030ULL);
     return true;
 }
 

@@ -1,30 +1,78 @@
 // The one ticket list: its state and its operations, and the ticket that departs now.
 
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
+#include "store/KeyIndex.h"
+#include "store/ListIndexes.h"
+#include "store/PositionIndex.h"
 #include "store/TicketUnit.h"
 
-#include <utility>
+#include <cstddef>
+#include <new>
+#include <string>
 
 TTicket* TTicket::First = nullptr;
 TTicket* TTicket::Last = nullptr;
 bool TTicket::Modified = false;
+
+namespace {
+
+// Kept with the chain by every operation that links, unlinks or re-keys a ticket. Constant-
+// initialised, so a ticket added during another file's static set-up finds them ready.
+constinit PositionIndex Positions;
+// Built at the end of a file's load, or by the first Exists after the list was emptied or the
+// index dropped; kept from then on, and dropped when it fills up or a change finds no memory
+// for it.
+constinit KeyIndex Keys;
+
+// Enters a ticket of the list under its key, or drops the index.
+void KeepKey(const TTicket* ticket) noexcept {
+    try {
+        if (Keys.Insert(ticket, ticket->Number, ticket->DepartureTime))
+            return;
+    } catch (const std::bad_alloc&) {
+    }
+    Keys.Clear();
+}
+
+} // namespace
 
 TTicket::TTicket()
     : TTicket(NowDateTime(), std::string(), std::string(), 0, 0, 0) {}
 
 void TTicket::SetFields(double departure, const std::string& from, const std::string& to,
                         std::int32_t number, std::int32_t company, std::int32_t cls) {
+    const bool rekeyed =
+        Listed && Keys.Ready() && !(number == Number && departure == DepartureTime);
+    if (rekeyed)
+        Keys.Remove(this, Number, DepartureTime);
     DepartureTime = departure;
+    Number = number;
+    if (rekeyed)
+        KeepKey(this);
     FromPoint = from;
     ToPoint = to;
-    Number = number;
     CompanyIndex = company;
     ClassIndex = cls;
+}
+
+void TTicket::Add(TTicket* ticket) {
+    Positions.Appended(ticket); // the only step that can fail, and it changes nothing then
+    ticket->Listed = true;
+    if (Last)
+        Last->Next = ticket;
+    else
+        First = ticket;
+    Last = ticket;
+    Modified = true;
+    if (Keys.Ready())
+        KeepKey(ticket);
 }
 
 void TTicket::Clear() {
     if (First)
         FreeChain(First);
+    Keys.Clear();
+    Positions.Clear();
     First = nullptr;
     Last = nullptr;
     Modified = false;
@@ -40,43 +88,36 @@ void TTicket::FreeChain(TTicket* ticket) {
 }
 
 TTicket* TTicket::GetAt(std::int32_t position) {
-    std::int64_t count = 1;
-    for (TTicket* t = First; t; t = t->Next, ++count)
-        if (count == position)
-            return t;
-    return nullptr;
+    if (position < 1 || position > Positions.Count())
+        return nullptr;
+    return Positions.At(position);
 }
 
 void TTicket::DeleteAt(std::int32_t position) {
-    if (!First)
+    if (position < 1 || position > Positions.Count())
         return;
-    if (position == 1) {
-        TTicket* victim = First;
-        First = victim->Next;
-        if (victim == Last)
-            Last = nullptr;
-        delete victim;
-        Modified = true;
-        return;
-    }
-    if (position < 1)
-        return;
-    TTicket* before = First;
-    for (std::int32_t count = 1; before && count < position - 1; ++count)
-        before = before->Next;
-    if (!before || !before->Next)
-        return;
-    TTicket* victim = before->Next;
-    before->Next = victim->Next;
+    TTicket* before = position == 1 ? nullptr : Positions.At(position - 1);
+    TTicket* victim = before ? before->Next : First;
+    if (Keys.Ready())
+        Keys.Remove(victim, victim->Number, victim->DepartureTime);
+    (before ? before->Next : First) = victim->Next;
     if (victim == Last)
         Last = before;
+    Positions.Removed(victim, position);
     delete victim;
     Modified = true;
 }
 
+void IndexListForDuplicates() noexcept {
+    try {
+        if (!Keys.Ready())
+            Keys.Build(TTicket::First, static_cast<std::size_t>(Positions.Count()));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 bool TTicket::Exists(std::int32_t number, double departure, const TTicket* leaveOut) {
-    for (const TTicket* t = First; t; t = t->Next)
-        if (t->Number == number && t->DepartureTime == departure && t != leaveOut)
-            return true;
-    return false;
+    if (!Keys.Ready())
+        Keys.Build(First, static_cast<std::size_t>(Positions.Count()));
+    return Keys.Contains(number, departure, leaveOut);
 }

@@ -2,7 +2,9 @@
 
 #include "store/TicketReader.h"
 #include "store/DepartureText.h"
+#include "store/DigitWords.h"
 #include "store/FileStatus.h"
+#include "store/ListIndexes.h"
 #include "store/NumberText.h"
 #include "store/OpenFile.h"
 #include "store/ReadWindow.h"
@@ -61,12 +63,7 @@ std::uint64_t NonDigits(std::uint64_t values) {
 // The number the first `count` (1 to 8) digits of DigitValues stand for, without a branch per
 // digit: shifted so that zero digits stand in front, then eight digits are combined in pairs.
 std::uint32_t NumberOfDigits(std::uint64_t values, int count) {
-    std::uint64_t digits = values << (8 * (8 - count));
-    digits = digits * 10 + (digits >> 8);
-    constexpr std::uint64_t mask = 0x0000'00FF'0000'00FFULL;
-    return static_cast<std::uint32_t>((((digits & mask) * 0x000F'4240'0000'0064ULL) +
-                                       (((digits >> 16) & mask) * 0x0000'2710'0000'0001ULL)) >>
-                                      32);
+    return CombineEightDigits(values << (8 * (8 - count)));
 }
 
 // Reads fields from bytes that are followed by Padding zero bytes.
@@ -282,4 +279,5 @@ FileStamp LoadTicketFile(const std::string& path, std::size_t windowBytes) {
 
 void TTicket::LoadFromFile(TTextFile& file) {
     file.Seen = LoadTicketFile(file.Path(), SanitizedBuild ? SmallReadWindow : ReadWindow);
+    IndexListForDuplicates();
 }

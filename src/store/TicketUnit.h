@@ -3,8 +3,9 @@
 // The ticket record, the one program-wide ticket list and the ticket file.
 //
 // The list is a singly linked chain of tickets whose state is three class-level variables
-// (First, Last, Modified); its operations are static members of TTicket. Texts are the bytes of
-// the Windows-1251 code page and are never converted here.
+// (First, Last, Modified); its operations are static members of TTicket. Beside the chain the
+// list keeps two indexes of its own (TicketList.cpp), so that Exists, GetAt and DeleteAt need no
+// walk. Texts are the bytes of the Windows-1251 code page and are never converted here.
 
 #include "store/FileStamp.h"
 
@@ -66,6 +67,13 @@ public:
     std::int32_t Number;
     std::int32_t CompanyIndex;
     std::int32_t ClassIndex;
+
+private:
+    // Whether the ticket is in the list, so SetFields knows to move it in the list's index. It
+    // sits in the padding before Next, so a ticket takes no more memory for it.
+    bool Listed = false;
+
+public:
     TTicket* Next;
 
     static TTicket* First;
@@ -84,22 +92,26 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* ticket, std::size_t size) noexcept;
 
-    // Overwrites the six data fields; leaves Next, the list and Modified alone.
+    // Overwrites the six data fields; leaves Next, the list and Modified alone. A ticket of the
+    // list changes its number and departure only through here, which keeps Exists up to date.
     void SetFields(double departure, const std::string& from, const std::string& to,
                    std::int32_t number, std::int32_t company, std::int32_t cls);
 
-    // Appends a ticket that is in no list (its Next must be null) and sets Modified.
+    // Appends a ticket that is in no list (its Next must be null) and sets Modified. Only a lack
+    // of memory makes it fail, and then the list is unchanged and the ticket still the caller's.
     static void Add(TTicket* ticket);
     // Frees every ticket, empties the list and clears Modified.
     static void Clear();
     // Frees `ticket` and every ticket after it along Next; works for chains of any length.
     static void FreeChain(TTicket* ticket);
-    // The ticket at a 1-based position, or null.
+    // The ticket at a 1-based position, or null. A walk of a few dozen tickets at most: the list
+    // notes where every 32nd ticket stands.
     static TTicket* GetAt(std::int32_t position);
     // Removes and frees the ticket at a 1-based position and sets Modified; no ticket there
-    // changes nothing.
+    // changes nothing. Costs as much as GetAt.
     static void DeleteAt(std::int32_t position);
-    // Whether a ticket other than `leaveOut` has this number and exactly this departure time.
+    // Whether a ticket other than `leaveOut` has this number and exactly this departure time
+    // (doubles equal under ==). Constant time: the list keeps its tickets in a hash index.
     static bool Exists(std::int32_t number, double departure, const TTicket* leaveOut);
 
     // Writes the whole list into the bound file, replacing its contents, and clears Modified.
@@ -112,7 +124,7 @@ public:
     static void LoadFromFile(TTextFile& file);
 };
 
-// Defined here, since the file reader makes and appends every ticket of a file through them.
+// Defined here, since the file reader makes every ticket of a file through it.
 inline TTicket::TTicket(double departure, std::string from, std::string to, std::int32_t number,
                         std::int32_t company, std::int32_t cls)
     : DepartureTime(departure)
@@ -122,15 +134,6 @@ inline TTicket::TTicket(double departure, std::string from, std::string to, std:
     , CompanyIndex(company)
     , ClassIndex(cls)
     , Next(nullptr) {}
-
-inline void TTicket::Add(TTicket* ticket) {
-    if (Last)
-        Last->Next = ticket;
-    else
-        First = ticket;
-    Last = ticket;
-    Modified = true;
-}
 
 // The 23 characters of a departure time in the ticket file (no line end): sign or blank, 15
 // significant digits rounded half up on the 16th digit of the exact value, E, signed exponent of

@@ -2,12 +2,11 @@
 
 #include "store/TicketWriter.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <memory>
 
-#include <unistd.h>
+#include <fcntl.h>
 
 namespace {
 
@@ -65,18 +64,36 @@ public:
 
     void Flush() {
         WriteAll(Buffer.get(), Used);
+        StartWriteBack(Written, Used);
+        Written += Used;
         Used = 0;
     }
 
     static constexpr std::size_t MaxPiece = 32;
 
 private:
-    void WriteAll(const char* data, std::size_t count) { File.Write(data, count); }
+    // Asks the system to start writing these bytes to the disk, without waiting: the rest of the
+    // list is formatted meanwhile, and the sync that ends the save then waits for little more
+    // than the last of them. Only advice, so a refusal is no failure.
+    void StartWriteBack(std::size_t offset, std::size_t count) {
+#if defined(__linux__)
+        ::sync_file_range(File.Descriptor(), static_cast<off_t>(offset), static_cast<off_t>(count),
+                          SYNC_FILE_RANGE_WRITE);
+#else
+        (void)offset;
+        (void)count;
+#endif
+    }
+
+    void WriteAll(const char* data, std::size_t count) {
+        File.Write(data, count);
+    }
 
     static constexpr std::size_t Capacity = 1 << 20;
     OpenFile& File;
     std::unique_ptr<char[]> Buffer;
     std::size_t Used = 0;
+    std::size_t Written = 0;
 };
 
 } // namespace

@@ -5,13 +5,16 @@
 #include "platform/FormGeometry.h"
 #include "platform/Guard.h"
 #include "platform/StringGrid.h"
-#include "ui/TicketTable.h"
+#include "store/TicketUnit.h"
+#include "ui/TicketNames.h"
+#include "ui/TicketTableModel.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,7 +23,6 @@ TSearchDialog* SearchDialog = nullptr;
 namespace {
 
 constexpr QRect OuterGeometry(570, 15, 1093, 480);
-constexpr int FirstTicketRow = 1;
 
 // The field list's index is the column read; no chosen field reads column -1, which fails as
 // an out-of-range list index.
@@ -29,6 +31,77 @@ public:
     explicit EListError(int index)
         : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")") {}
 };
+
+// Copies of the tickets of the table's rows, first to last, whose `matches` holds: the rows are
+// the list's tickets in list order. Each is copied while it is at hand.
+template <class Match> FoundTickets TicketsWhere(FoundTickets found, Match matches) {
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        if (matches(*ticket))
+            found.Append(*ticket);
+    return found;
+}
+
+// The number whose decimal text, as the table writes it, is `value`: no sign but a minus, no
+// leading zeros. None for any other text, which no number's cell holds.
+std::optional<std::int32_t> NumberWritten(const QString& value) {
+    bool read = false;
+    const int number = value.toInt(&read);
+    if (!read || QString::number(number) != value)
+        return std::nullopt;
+    return number;
+}
+
+// Which of a list's indices show as `value`; an index outside the list shows as the empty text.
+auto NameMatch(const QStringList& names, const QString& value) {
+    std::vector<bool> shows;
+    for (const QString& name : names)
+        shows.push_back(name == value);
+    return [shows, outside = value.isEmpty()](std::int32_t index) {
+        return index >= 0 && static_cast<std::size_t>(index) < shows.size()
+                   ? static_cast<bool>(shows[static_cast<std::size_t>(index)])
+                   : outside;
+    };
+}
+
+// Each column compared as its cells are written, without writing them: the points as the list's
+// code-page bytes, the numbers and names as what they stand for, the dates once per day.
+FoundTickets TicketsShowing(const TicketTableModel& table, FoundTickets found, int column,
+                            const QString& value) {
+    switch (column) {
+    case NumberColumn: {
+        const std::optional<std::int32_t> number = NumberWritten(value);
+        return TicketsWhere(std::move(found),
+                            [&](const TTicket& t) { return number && t.Number == *number; });
+    }
+    case DateColumn: {
+        DateTimeTextMatch date(*table.DateForm(), value);
+        return TicketsWhere(std::move(found),
+                            [&](const TTicket& t) { return date.Matches(t.DepartureTime); });
+    }
+    case FromColumn:
+    case ToColumn: {
+        // A character outside the code page is in no ticket.
+        const std::optional<std::string> bytes = CodePage::ExactBytes(value);
+        if (!bytes)
+            return found;
+        const auto& point = column == FromColumn ? &TTicket::FromPoint : &TTicket::ToPoint;
+        return TicketsWhere(std::move(found),
+                            [&](const TTicket& t) { return t.*point == *bytes; });
+    }
+    case CompanyColumn: {
+        const auto company = NameMatch(TicketNames::Companies(), value);
+        return TicketsWhere(std::move(found),
+                            [&](const TTicket& t) { return company(t.CompanyIndex); });
+    }
+    case ClassColumn: {
+        const auto cabinClass = NameMatch(TicketNames::Classes(), value);
+        return TicketsWhere(std::move(found),
+                            [&](const TTicket& t) { return cabinClass(t.ClassIndex); });
+    }
+    default:
+        throw EListError(column);
+    }
+}
 
 } // namespace
 
@@ -43,7 +116,8 @@ TSearchDialog::TSearchDialog(QWidget* parent)
     for (QPushButton* button : {BtnFind, BtnReset, BtnClose})
         button->setAutoDefault(true);
     EditValue->setMaxLength(std::numeric_limits<int>::max());
-    StringGrid1->SetRowCount(FirstTicketRow + 1);
+    results = new FoundTicketsModel(this);
+    StringGrid1->setModel(results);
     StringGrid1->SetSelection(StringGrid::SelectionKind::Block);
     // The first control of the tab order has the focus when the window first shows; the toolkit
     // would pick the first one created.
@@ -68,47 +142,21 @@ void TSearchDialog::FormCreate() {
     SetUpTicketColumns(*StringGrid1);
 }
 
-QStringView TSearchDialog::SourceCell(int col, int row, std::u16string& buffer,
-                                      std::size_t limit) const {
-    if (col < 0 || col >= SourceGrid->ColCount())
-        throw EListError(col);
-    return SourceGrid->CellText(col, row, buffer, limit);
-}
-
-void TSearchDialog::CopyRow(int row) {
-    found.push_back(row);
-}
-
-void TSearchDialog::ShowFound() {
-    StringGridUpdate update(*StringGrid1);
-    StringGrid1->SetCellSource(SourceGrid ? SourceGrid->Snapshot(found) : nullptr);
-    StringGrid1->SetRowCount(FirstTicketRow + static_cast<int>(found.size()) + 1);
-}
-
 void TSearchDialog::BtnResetClick() {
-    found.clear();
-    ShowFound();
+    results->TakeBack();
 }
 
 void TSearchDialog::BtnFindClick() {
-    BtnResetClick();
-    if (!SourceGrid)
+    // Reset first, keeping the memory of the copies shown for the new ones.
+    FoundTickets found = results->TakeBack();
+    const auto* table =
+        SourceGrid ? qobject_cast<const TicketTableModel*>(SourceGrid->model()) : nullptr;
+    // With no ticket no cell is read, so not even a missing field fails.
+    if (!table || table->TicketCount() == 0)
         return;
-    const int rowCount = SourceGrid->RowCount();
-    // Neither the field nor the value can change while the rows are compared.
-    const int column = CmbField->ItemIndex();
-    const QString value = CodePage::Trimmed(EditValue->text());
-    std::u16string buffer;
-    // A text longer than the value cannot equal it: one character more tells it apart.
-    const auto enough = static_cast<std::size_t>(value.size()) + 1;
-    for (int row = FirstTicketRow; row <= rowCount - 2; ++row) {
-        // The cells hold Windows-1251 texts decoded one to one (each byte a character of its
-        // own), so equal strings are equal bytes. Encoding the value instead would turn a
-        // character outside the code page into byte 1A and let it match any other such one.
-        if (SourceCell(column, row, buffer, enough) == value)
-            CopyRow(row);
-    }
-    ShowFound();
+    found = TicketsShowing(*table, std::move(found), CmbField->ItemIndex(),
+                           CodePage::Trimmed(EditValue->text()));
+    results->Show(std::move(found), table->DateForm());
 }
 
 void TSearchDialog::BtnCloseClick() {

@@ -3,8 +3,9 @@
 #include "platform/CodePage.h"
 #include "platform/DialogFrame.h"
 #include "platform/FormFont.h"
+#include "platform/FormGeometry.h"
 #include "platform/RefusalSign.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketNames.h"
 
@@ -44,6 +45,7 @@ TTicketDialog::TTicketDialog(QWidget* parent)
     }
     FitToContents();
     move(Left, Top);
+    KeepOnScreen(this);
 
     SetButtonResult(BtnSave, ModalResults::Ok, [this] { BtnSaveClick(); });
     SetButtonResult(BtnCancel, ModalResults::Cancel);
@@ -98,6 +100,7 @@ void TTicketDialog::ClearFields() {
     CmbCompany->SetItemIndex(0);
     CmbClass->SetItemIndex(0);
     Ticket = nullptr;
+    NewTicket.reset();
 }
 
 void TTicketDialog::ShowError(const QString& text) {
@@ -136,9 +139,10 @@ void TTicketDialog::Commit() {
     const std::string to = CodePage::ToBytes(EditTo->text());
     const int32_t company = CmbCompany->ItemIndex();
     const int32_t cabinClass = CmbClass->ItemIndex();
-    if (!Ticket)
-        Ticket = new TTicket(departure, from, to, number, company, cabinClass);
-    else
+    if (!Ticket) {
+        NewTicket = std::make_unique<TTicket>(departure, from, to, number, company, cabinClass);
+        Ticket = NewTicket.get();
+    } else
         Ticket->SetFields(departure, from, to, number, company, cabinClass);
     TTicket::Modified = true;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/ModalForm.h"
+#include "store/TicketUnit.h"
 #include "ui_TicketDialogUnit.h"
 
 #include <QString>
 
+#include <memory>
+
 class QShowEvent;
-class TTicket;
 
 // The ticket editor: shows one ticket in six controls, tests them on Save and either refuses
 // with an error box, staying open, or writes them into the ticket it was given (or into a new
@@ -21,8 +23,11 @@ public:
     ~TTicketDialog() override;
 
     // The ticket being edited; none while a new one is typed; after a successful Save of a new
-    // ticket, that ticket, not yet in the list. Not owned.
+    // ticket, that ticket, not yet in the list.
     TTicket* Ticket = nullptr;
+    // The new ticket of a successful Save, until the main window's Add takes it into the list;
+    // ClearFields frees one that nobody took.
+    std::unique_ptr<TTicket> NewTicket;
 
     // Shows `ticket` (none: only Ticket changes). A departure time the picker cannot show fails
     // with "Failed to set calendar date or time"; the editor is then cleared, Ticket none.

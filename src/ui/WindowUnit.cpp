@@ -8,18 +8,25 @@
 #include "platform/Guard.h"
 #include "platform/MenuShortcutFilter.h"
 #include "platform/ModalForm.h"
+#include "platform/PngPicture.h"
 #include "platform/StringGrid.h"
 #include "store/KeptCopy.h"
 #include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
-#include "ui/TicketTable.h"
+#include "ui/TicketTableModel.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSessionManager>
 #include <QShortcut>
+#include <QTimer>
+#include <QUrl>
 
 #include <array>
 #include <new>
@@ -39,13 +46,17 @@ TWindow::TWindow(QWidget* parent)
     Q_INIT_RESOURCE(icons);
     setFont(FormFont());
     setupUi(this);
+    UseBarFontInMenus(MainMenu1);
+    ShowToolPictures();
 
     // The grid is drawn after the tool bar, as it was created after it.
     StringGrid1->raise();
     SetOuterGeometry(this, OuterGeometry);
-    StringGrid1->SetRowCount(2);
 
     Regional = SystemRegionalSettings();
+    setAcceptDrops(true);
+    Tickets = new TicketTableModel(Regional, this);
+    StringGrid1->setModel(Tickets);
     shortcutFilter = new MenuShortcutFilter(this);
     ConnectCommands();
     FormCreate();
@@ -54,6 +65,21 @@ TWindow::TWindow(QWidget* parent)
 TWindow::~TWindow() {
     if (::Window == this)
         ::Window = nullptr;
+}
+
+void TWindow::ShowToolPictures() {
+    const std::array<std::pair<QToolButton*, const char*>, 8> pictures{{
+        {btnNew, "new"},
+        {btnOpen, "open"},
+        {btnSave, "save"},
+        {btnSaveAs, "saveas"},
+        {BtnAdd, "add"},
+        {btnEdit, "edit"},
+        {btnDelete, "delete"},
+        {btnFind, "find"},
+    }};
+    for (const auto& [button, name] : pictures)
+        button->setIcon(PngIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name))));
 }
 
 void TWindow::ConnectCommands() {
@@ -84,6 +110,8 @@ void TWindow::ConnectCommands() {
     }};
     for (const auto& [button, action] : tools)
         connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    // The table's context menu: copy, and the Edit menu's commands.
+    StringGrid1->ContextActions = {MenuEditAdd, MenuEditChange, MenuEditDelete};
     StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
         RunGuarded([&] { StringGrid1SelectCell(col, row, canSelect); });
     };
@@ -102,41 +130,10 @@ void TWindow::FormCreate() {
     SelectedRow = 0;
 }
 
-std::shared_ptr<const TicketTexts> TWindow::TableTexts() const {
-    std::vector<QString> companies;
-    std::vector<QString> classes;
-    if (TicketDialog) {
-        for (int i = 0; i < TicketDialog->CmbCompany->count(); ++i)
-            companies.push_back(TicketDialog->CompanyName(i));
-        for (int i = 0; i < TicketDialog->CmbClass->count(); ++i)
-            classes.push_back(TicketDialog->ClassName(i));
-    }
-    return std::make_shared<TicketTexts>(Regional, std::move(companies), std::move(classes));
-}
-
-void TWindow::FillRow(std::int32_t row, const TTicket& ticket) {
-    shownRows->Show(row, ticket);
-}
-
 void TWindow::RefreshGrid() {
-    {
-        StringGridUpdate update(*StringGrid1);
-        // The view reads nothing during the update, so the old index can give up its memory.
-        shownRows = std::make_shared<TicketRows>(
-            TableTexts(), shownRows ? shownRows->Release() : std::vector<const TTicket*>());
-        std::int32_t row = 1;
-        for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
-            FillRow(row++, *ticket);
-        // The last row shows no ticket: it lies beyond the index.
-        StringGrid1->SetRowCount(row + 1);
-        StringGrid1->SetCellSource(shownRows);
-    }
+    Tickets->Refresh(Regional);
     StringGrid1->SetRow(StringGrid1->RowCount() - 1);
     SelectedRow = 0;
-}
-
-void TWindow::ListChanging() {
-    StringGrid1->KeepShownTexts();
 }
 
 void TWindow::StringGrid1SelectCell(int /*col*/, int row, bool& /*canSelect*/) {
@@ -147,12 +144,19 @@ void TWindow::StringGrid1SelectCell(int /*col*/, int row, bool& /*canSelect*/) {
 
 void TWindow::BindFile(const QString& path) {
     TicketFile.Assign(StoreFileName(path));
-    SetBoundFile(path);
+    fileBound = true;
+    ShowCaption();
 }
 
-void TWindow::SetBoundFile(const QString& path) {
-    boundFile = path;
-    setWindowTitle(path.isEmpty() ? NoFileCaption : NoFileCaption + QStringLiteral(" - ") + path);
+void TWindow::UnbindFile() {
+    fileBound = false;
+    ShowCaption();
+}
+
+void TWindow::ShowCaption() {
+    setWindowTitle(fileBound ? NoFileCaption + QStringLiteral(" - ") +
+                                   QFile::decodeName(QByteArray::fromStdString(TicketFile.Path()))
+                             : NoFileCaption);
 }
 
 bool TWindow::QuerySave() {
@@ -177,9 +181,8 @@ bool TWindow::QuerySave() {
 void TWindow::MenuFileNewClick() {
     if (!QuerySave())
         return;
-    SetBoundFile({});
-    ListChanging();
-    TTicket::Clear();
+    UnbindFile();
+    Tickets->Clear();
     RefreshGrid();
 }
 
@@ -191,15 +194,44 @@ void TWindow::MenuFileOpenClick() {
     OpenFile(OpenDialog1.FileName);
 }
 
+QString TWindow::DroppedFile(const QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    return QFileInfo(urls.front().toLocalFile()).absoluteFilePath();
+}
+
+void TWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(*event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The program that dragged the file waits until the drop ends: the question and the reading
+    // come after it.
+    QTimer::singleShot(0, this, guarded([this, path] { OpenDroppedFile(path); }));
+}
+
+void TWindow::OpenDroppedFile(const QString& path) {
+    if (!QuerySave())
+        return;
+    // As after the open dialog returned this name, which it now starts with.
+    OpenDialog1.FileName = path;
+    OpenFile(path);
+}
+
 void TWindow::OpenFile(const QString& path) {
     BindFile(path);
-    ListChanging();
-    TTicket::Clear();
+    Tickets->Clear();
     try {
         LoadBoundFile();
     } catch (...) {
         // The list holds part of the file at most: a later Save must not write it over the file.
-        SetBoundFile({});
+        UnbindFile();
         ShowListAfterFailure();
         throw;
     }
@@ -213,12 +245,12 @@ void TWindow::LoadBoundFile() {
                   QStringLiteral("Сохранение этого файла было прервано, и он может быть неполным. "
                                  "Открыть сохранённую копию его прежнего содержимого?"),
                   QMessageBox::Yes)) {
-        TTicket::LoadFromFile(TicketFile);
+        Tickets->LoadFromFile(TicketFile);
         return;
     }
     TTextFile kept;
     kept.Assign(copy);
-    TTicket::LoadFromFile(kept);
+    Tickets->LoadFromFile(kept);
     // The file itself still holds what the interrupted save left: the list is not saved in it.
     TicketFile.Seen = StampOf(TicketFile.Path());
     TTicket::Modified = true;
@@ -230,8 +262,7 @@ void TWindow::ShowListAfterFailure() {
     } catch (const std::bad_alloc&) {
         // Not even the table's index fits beside the list: the table and the list must agree, so
         // the list goes.
-        ListChanging();
-        TTicket::Clear();
+        Tickets->Clear();
         RefreshGrid();
     }
 }
@@ -245,7 +276,7 @@ bool TWindow::AskYesNo(const QString& caption, const QString& question,
 }
 
 bool TWindow::Save() {
-    if (boundFile.isEmpty())
+    if (!fileBound)
         return SaveAs();
     // Someone else wrote the file since it was read or saved here: their work is not replaced
     // unasked. No keeps the list and its changes.
@@ -317,8 +348,8 @@ void TWindow::changeEvent(QEvent* event) {
 // --- the editing commands --------------------------------------------------------------------
 
 void TWindow::MenuEditAddClick() {
-    if (TicketDialog->ShowModal() == ModalResults::Ok && TicketDialog->Ticket) {
-        TTicket::Add(TicketDialog->Ticket);
+    if (TicketDialog->ShowModal() == ModalResults::Ok && TicketDialog->NewTicket) {
+        Tickets->Add(std::move(TicketDialog->NewTicket));
         RefreshGrid();
     }
     TicketDialog->ClearFields();
@@ -332,6 +363,7 @@ void TWindow::MenuEditChangeClick() {
         return;
     TicketDialog->LoadTicket(ticket);
     if (TicketDialog->ShowModal() == ModalResults::Ok) {
+        Tickets->TicketChanged(SelectedRow);
         RefreshGrid();
         TTicket::Modified = true;
     }
@@ -341,8 +373,7 @@ void TWindow::MenuEditChangeClick() {
 void TWindow::MenuEditDeleteClick() {
     if (SelectedRow <= 0)
         return;
-    ListChanging();
-    TTicket::DeleteAt(SelectedRow);
+    Tickets->DeleteAt(SelectedRow);
     RefreshGrid();
 }
 
@@ -351,6 +382,8 @@ void TWindow::MenuEditDeleteClick() {
 void TWindow::MenuSearchClick() {
     if (!SearchDialog)
         return;
+    // A minimised window comes back as it was before, maximised or not.
+    SearchDialog->setWindowState(SearchDialog->windowState() & ~Qt::WindowMinimized);
     SearchDialog->show();
     SearchDialog->raise();
     SearchDialog->activateWindow();

@@ -13,14 +13,14 @@
 #include <memory>
 
 class MenuShortcutFilter;
+class QMimeData;
 class QSessionManager;
-class TicketRows;
-struct TicketTexts;
+class TicketTableModel;
 
 // The main window: the ticket table, the menu, the tool bar, the file commands, the editing
-// commands and the question before unsaved changes are dropped. The window is bound to a file or
-// to none, and its caption says which: "Тарвело" alone (Save asks for a name) or followed by the
-// file's path. Its controls are those of its form (WindowUnit.ui).
+// commands and the question before unsaved changes are dropped. The window is bound to a file
+// (TicketFile) or to none, and its caption says which: "Тарвело" alone (Save asks for a name) or
+// followed by the file's path. Its controls are those of its form (WindowUnit.ui).
 class TWindow : public QMainWindow, public Ui::Window {
     Q_OBJECT
 public:
@@ -34,8 +34,11 @@ public:
     std::int32_t SelectedRow = 0;
 
     // How the table writes departure times; read at start-up and whenever the system announces
-    // changed settings.
+    // changed settings, taken by the table at its next rebuild.
     RegionalSettings Regional;
+    // The table's rows, over the ticket list; the editing and file commands change the list
+    // through it.
+    TicketTableModel* Tickets;
 
     void FormCreate();
     void MenuFileNewClick();
@@ -54,6 +57,12 @@ public:
     // and reads its tickets into the table; a failed read leaves the window with no file.
     void OpenFile(const QString& path);
 
+    // A file dropped on the window: opened as File > Open opens it when its dialog names it (the
+    // unsaved-changes question first).
+    void OpenDroppedFile(const QString& path);
+    // The full path of the one local file that `data` carries, or an empty text.
+    static QString DroppedFile(const QMimeData& data);
+
     // Whether the desktop session may end: the unsaved-changes question, Cancel refusing.
     bool SessionMayEnd();
 
@@ -66,18 +75,18 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class TWindowTest;
 
+    // The tool bar's pictures, from the resources.
+    void ShowToolPictures();
     void ConnectCommands();
-    void FillRow(std::int32_t row, const TTicket& ticket);
+    // After every change of the list: the table in the date-time form of now, its empty last row
+    // current, no ticket selected. The rows themselves changed with the list.
     void RefreshGrid();
-    // The date-time form and the names that the table's texts take at a rebuild.
-    std::shared_ptr<const TicketTexts> TableTexts() const;
-    // Before a change of the list that frees tickets: the table keeps the texts it shows, and reads
-    // no ticket, until the rebuild that follows.
-    void ListChanging();
     bool QuerySave();
     // The bound file's tickets, or those of the copy that an interrupted save kept of it, as the
     // user chooses.
@@ -90,15 +99,15 @@ private:
     // False when the user cancelled the save dialog or kept a file that someone else changed.
     bool Save();
     bool SaveAs();
+    // The file that Save writes, or none; the caption follows.
     void BindFile(const QString& path);
-    // The file that Save writes, or none (empty); the caption follows it.
-    void SetBoundFile(const QString& path);
+    void UnbindFile();
+    void ShowCaption();
     void CommitDataRequest(QSessionManager& manager);
 
     MenuShortcutFilter* shortcutFilter;
-    QString boundFile;
-    // The index of the last rebuild, which the table shows.
-    std::shared_ptr<TicketRows> shownRows;
+    // Whether TicketFile names the file that Save writes.
+    bool fileBound = false;
 };
 
 // The main window of the program, created first at start-up.

@@ -63,7 +63,9 @@ void TestCommandLine::namesTheFileByItsFullPath() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, file);
     arguments.prepend(QStringLiteral("tarvelo"));
-    QCOMPARE(TicketFileArgument(arguments), file);
+    const ProgramCommand command = ReadCommandLine(arguments);
+    QCOMPARE(command.What, ProgramCommand::Kind::Run);
+    QCOMPARE(command.TicketFile, file);
 }
 
 // Flight 77 from Москва to Дубай, 15 June 2016 12:53:01.756, company 0, class 2.
@@ -136,7 +138,8 @@ void TestCommandLine::unreadableNamedFileShowsTheErrorBox_data() {
 void TestCommandLine::unreadableNamedFileShowsTheErrorBox() {
     QFETCH(QString, name);
     QFETCH(QString, message);
-    const QString path = TicketFileArgument({QStringLiteral("tarvelo"), folder->filePath(name)});
+    const QString path =
+        ReadCommandLine({QStringLiteral("tarvelo"), folder->filePath(name)}).TicketFile;
 
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));

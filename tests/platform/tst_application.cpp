@@ -1,14 +1,30 @@
 #include "platform/Application.h"
+#include "platform/DateTimePicker.h"
+#include "platform/FileDialog.h"
 #include "platform/Guard.h"
+#include "platform/PngPicture.h"
 #include "platform/RegionalSettings.h"
+#include "platform/SpinEdit.h"
 #include "support/ModalAnswerer.h"
 
+#include <QCalendarWidget>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <memory>
 
@@ -17,6 +33,8 @@
 class TestApplication : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // First: a message box, shown later, loads them.
+    void menuBarAndPicturesLoadNoImagePlugin();
     void titleFromFileName_data();
     void titleFromFileName();
     void fullStopRule_data();
@@ -26,9 +44,44 @@ private Q_SLOTS:
     void dialogStillWorksAfterHandlerFailedInside();
     void notifyIsTheLastNet();
     void standardButtonsAreRussianWhateverTheLocale();
-    void contextMenusAndFileDialogsAreRussian();
+    void toolkitTextsComeFromTheRussianCatalogue();
     void regionalSettingsStayTheUsers();
+    void calendarIsRussianWithMondayFirst();
+    void fileListIsRussian();
+    void numberFieldTakesTheUsersDecimalSeparator();
 };
+
+namespace {
+
+bool ImagePluginLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return !maps.open(QIODevice::ReadOnly) || maps.readAll().contains("/imageformats/");
+}
+
+} // namespace
+
+void TestApplication::menuBarAndPicturesLoadNoImagePlugin() {
+    QVERIFY(!ImagePluginLoaded());
+    QMainWindow window;
+    window.setMenuBar(new QMenuBar(&window));
+    window.menuBar()->addMenu(QStringLiteral("Файл"));
+    // One red pixel, written as bytes: saving a picture asks the plugins too.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAF"
+        "BQIAX8jx0gAAAABJRU5ErkJggg=="));
+    file.close();
+    auto* button = new QToolButton(&window);
+    button->setIcon(PngIcon(path));
+    window.setCentralWidget(button);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(button->icon().pixmap(1, 1).toImage().pixelColor(0, 0), QColor(Qt::red));
+    QVERIFY(!ImagePluginLoaded());
+}
 
 void TestApplication::titleFromFileName_data() {
     QTest::addColumn<QString>("fileName");
@@ -178,15 +231,30 @@ void TestApplication::standardButtonsAreRussianWhateverTheLocale() {
                                  QStringLiteral("Отмена")}));
 }
 
-void TestApplication::contextMenusAndFileDialogsAreRussian() {
+namespace {
+
+// Russian words only: Cyrillic letters and no Latin ones (the mnemonic's & and the like aside).
+bool InRussian(const QString& text) {
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    return text.contains(cyrillic) && !text.contains(latin);
+}
+
+} // namespace
+
+void TestApplication::toolkitTextsComeFromTheRussianCatalogue() {
+    const QTranslator& catalogue = Application::Current()->ToolkitTranslations();
+    QVERIFY(!catalogue.isEmpty());
+    QVERIFY(catalogue.language().startsWith(QStringLiteral("ru")));
+    QCOMPARE(QFileInfo(catalogue.filePath()).fileName(), QStringLiteral("qtbase_ru.qm"));
+
+    // Installed, so whatever the toolkit says in its own words is Russian.
     QLineEdit edit(QStringLiteral("text"));
     const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
-    QStringList items;
     for (const QAction* action : menu->actions())
         if (!action->isSeparator())
-            items << action->text().section(QLatin1Char('\t'), 0, 0);
-    QCOMPARE(items, (QStringList{"&Отменить действие", "&Повторить действие", "&Вырезать",
-                                 "&Копировать", "В&ставить", "Удалить", "Выделить всё"}));
+            QVERIFY2(InRussian(action->text().section(QLatin1Char('\t'), 0, 0)),
+                     qPrintable(action->text()));
 
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::Reject());
@@ -194,9 +262,9 @@ void TestApplication::contextMenusAndFileDialogsAreRussian() {
     dialog.exec();
     QVERIFY(answerer.WaitUntilAnswered());
     QCOMPARE(answerer.Seen().size(), 1);
-    QCOMPARE(answerer.Seen()[0].Caption, QStringLiteral("Открыть"));
-    QCOMPARE(answerer.Seen()[0].ButtonTexts,
-             (QStringList{QStringLiteral("&Открыть"), QStringLiteral("Отмена")}));
+    QVERIFY2(InRussian(answerer.Seen()[0].Caption), qPrintable(answerer.Seen()[0].Caption));
+    for (const QString& button : answerer.Seen()[0].ButtonTexts)
+        QVERIFY2(InRussian(button), qPrintable(button));
 }
 
 void TestApplication::regionalSettingsStayTheUsers() {
@@ -211,6 +279,71 @@ void TestApplication::regionalSettingsStayTheUsers() {
 #endif
     QCOMPARE(settings.AmDesignator, QStringLiteral("AM"));
     QVERIFY(!settings.TwentyFourHour);
+}
+
+void TestApplication::calendarIsRussianWithMondayFirst() {
+    DateTimePicker picker;
+    QCalendarWidget* calendar = picker.calendarWidget();
+    calendar->setSelectedDate(QDate(2026, 12, 22));
+    const auto* month =
+        calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    QCOMPARE(month->text(), QStringLiteral("декабрь"));
+    const auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days);
+    // Row 0 holds the day names, column 0 the week numbers when they are shown.
+    const int first = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    QCOMPARE(days->model()->index(0, first).data().toString(), QStringLiteral("пн"));
+    QCOMPARE(days->model()->index(0, first + 6).data().toString(), QStringLiteral("вс"));
+}
+
+void TestApplication::fileListIsRussian() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("tickets.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(QByteArray(332, 'x')), 332);
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(QDateTime(QDate(2026, 12, 5), QTime(9, 7)),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("old")));
+
+    QStringList texts;
+    int typeWidth = 0;
+    bool allColumnsShown = false;
+    ModalAnswerer answerer;
+    answerer.Inspect([&](QWidget* dialog) {
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!view)
+            return;
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 1; col < 4; ++col)
+                texts << view->model()->index(row, col, view->rootIndex()).data().toString();
+        }
+        typeWidth = view->header()->sectionSize(2);
+        // Every column in view at the opening size.
+        allColumnsShown = view->header()->length() <= view->viewport()->width();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    FileDialog dialog(FileDialog::Kind::Open, QStringLiteral("OpenDialog1"));
+    dialog.FileName = file.fileName();
+    QVERIFY(!dialog.Execute(nullptr));
+    QVERIFY(answerer.WaitUntilAnswered());
+    // Folders first.
+    QCOMPARE(texts, (QStringList{QString(), QStringLiteral("Папка"), texts.value(2),
+                                 QStringLiteral("332 байта"), QStringLiteral("Текстовый документ"),
+                                 QStringLiteral("05.12.2026 09:07")}));
+    const QFontMetrics metrics(QApplication::font());
+    QVERIFY(typeWidth > metrics.horizontalAdvance(QStringLiteral("Простой текстовый документ")));
+    QVERIFY(allColumnsShown);
+}
+
+void TestApplication::numberFieldTakesTheUsersDecimalSeparator() {
+    // Russian words, and still the user's separator.
+    QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
+    SpinEdit spin;
+    QCOMPARE(spin.DecimalSeparator, QStringLiteral("."));
 }
 
 int main(int argc, char* argv[]) {

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void finishingTheEditChoosesNothingByText();
     void finishingTheEditKeepsTheChosenItem();
     void setItemIndexShowsTheBeginningOfALongName();
+    void leavingShowsTheBeginningOfALongName_data();
+    void leavingShowsTheBeginningOfALongName();
     void dropDownIsAsWideAsTheLongestName();
 
 private:
@@ -186,6 +188,33 @@ void TestCompletingComboBox::setItemIndexShowsTheBeginningOfALongName() {
     combo->addItem(QStringLiteral("Малайзия Эйрлайнз ( MAS ) и ещё очень длинное название"));
     combo->SetItemIndex(combo->count() - 1);
     QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
+}
+
+void TestCompletingComboBox::leavingShowsTheBeginningOfALongName_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("typed and completed") << "typed";
+    QTest::newRow("chosen by the arrow keys") << "arrow";
+}
+
+void TestCompletingComboBox::leavingShowsTheBeginningOfALongName() {
+    QFETCH(QString, way);
+    const QString longName = QStringLiteral("Малайзия Эйрлайнз ( MAS )");
+    combo->addItem(longName);
+    combo->setFixedWidth(80);
+    if (way == u"typed") {
+        TypeText(combo, QStringLiteral("Малайзия Эйр"));
+    } else {
+        combo->SetItemIndex(combo->count() - 2);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_End);
+    }
+    QCOMPARE(combo->currentText(), longName);
+    QVERIFY(combo->lineEdit()->cursorPosition() > 0);
+
+    QTest::keyClick(combo, Qt::Key_Tab);
+    QVERIFY(next->hasFocus());
+    QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
+    QCOMPARE(combo->ItemIndex(), combo->count() - 1);
 }
 
 void TestCompletingComboBox::dropDownIsAsWideAsTheLongestName() {

@@ -1,5 +1,5 @@
 #include "platform/DateTimePicker.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "support/DateTimeValues.h"
 
 #include <QApplication>
@@ -43,6 +43,8 @@ private Q_SLOTS:
     void clickOnTheFieldDoesNotStep_data();
     void clickOnTheFieldDoesNotStep();
     void tabLeavesTheField();
+    void clickSelectsThePartItHits_data();
+    void clickSelectsThePartItHits();
 
 private:
     void EditSection(int section, const QString& typed, int key);
@@ -253,6 +255,40 @@ void TestDateTimePicker::tabLeavesTheField() {
     picker->setSelectedSection(QDateTimeEdit::YearSection);
     QTest::keyClick(picker, Qt::Key_Tab);
     QVERIFY(next->hasFocus());
+}
+
+void TestDateTimePicker::clickSelectsThePartItHits_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    // The click lands inside the part's characters in "2024-03-03 13:05".
+    QTest::newRow("year") << "20"
+                          << "2031"
+                          << "2031-03-03 13:05";
+    QTest::newRow("month") << "2024-0"
+                           << "11"
+                           << "2024-11-03 13:05";
+    QTest::newRow("day") << "2024-03-0"
+                         << "25"
+                         << "2024-03-25 13:05";
+}
+
+void TestDateTimePicker::clickSelectsThePartItHits() {
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    picker->SetDateTime(At(2024, 3, 3, 13, 5, 7, 250));
+    picker->clearFocus();
+    auto* text = picker->findChild<QLineEdit*>();
+    // The first point where a click puts the cursor after `before`.
+    QPoint where(0, text->height() / 2);
+    while (where.x() < text->width() && text->cursorPositionAt(where) < before.size())
+        where.rx()++;
+    QTest::mouseClick(text, Qt::LeftButton, {}, where);
+    QVERIFY(picker->hasFocus());
+    QTest::keyClicks(picker, typed);
+    QCOMPARE(picker->text(), shown);
+    QCOMPARE(TimeOfDay(picker->DateTime()), TimeOfDay(At(2024, 3, 3, 13, 5, 7, 250)));
 }
 
 QTEST_MAIN(TestDateTimePicker)

@@ -1,6 +1,6 @@
 #include "platform/RegionalSettings.h"
 
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "support/DateTimeValues.h"
 #include "support/RussianSettings.h"
 
@@ -34,6 +34,8 @@ private Q_SLOTS:
     void readFromALocale_data();
     void readFromALocale();
     void cLocaleKeepsTheDefaults();
+    void textMatchTellsWhatTheTextShows_data();
+    void textMatchTellsWhatTheTextShows();
 };
 
 void RegionalSettingsTest::dateTimeText_data() {
@@ -122,6 +124,58 @@ void RegionalSettingsTest::cLocaleKeepsTheDefaults() {
     const RegionalSettings settings = RegionalSettingsOf(QLocale::c());
     QCOMPARE(DateTimeText(At(2016, 3, 5, 14, 5, 37), settings),
              QStringLiteral("3/5/16 2:05:37 pm"));
+}
+
+void RegionalSettingsTest::textMatchTellsWhatTheTextShows_data() {
+    QTest::addColumn<RegionalSettings>("settings");
+    RegionalSettings named;
+    // A date with blanks of its own, and of another length from day to day.
+    named.ShortDatePattern = QStringLiteral("dddd d MMMM yyyy");
+    RegionalSettings shortYear;
+    shortYear.ShortDatePattern = QStringLiteral("d/M/yy");
+    QTest::newRow("russian") << RussianSettings();
+    QTest::newRow("12-hour clock") << American12(false);
+    QTest::newRow("designator first") << American12(true);
+    QTest::newRow("day and month names") << named;
+    QTest::newRow("two-digit years") << shortYear;
+}
+
+// Every value against the text of every value, and a few texts no value shows: a value matches
+// exactly the texts it is written as.
+void RegionalSettingsTest::textMatchTellsWhatTheTextShows() {
+    QFETCH(RegionalSettings, settings);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QList<double> values{
+        At(2016, 3, 5),
+        At(2016, 3, 5, 0, 0, 0, 500), // the date alone
+        At(2016, 3, 5, 0, 0, 1),
+        At(2016, 3, 5, 9, 5, 37),
+        At(2016, 3, 5, 21, 5, 37),
+        At(2016, 3, 6, 9, 5, 37),
+        At(1916, 3, 5, 9, 5, 37),          // the same text with two-digit years
+        At(2016, 3, 5) - 0.4 / 86'400'000, // rounds up to the midnight of that day
+        At(2016, 3, 5, 23, 59, 59, 999),
+        -1.25,
+        -2.0 + 0.4 / 86'400'000, // rounds to the midnight of 28 December 1899
+        -0.5,
+        0.0,
+        At(1, 1, 1),
+        At(9999, 12, 31, 23, 59, 59),
+        1e9, // no date: an empty text
+        nan,
+    };
+    QStringList texts{QString(), QStringLiteral("5"), QStringLiteral("x 9:05:37")};
+    for (double value : values)
+        texts << DateTimeText(value, settings);
+    const DateTimeFormatter form(settings);
+    for (const QString& text : texts) {
+        DateTimeTextMatch match(form, text);
+        for (double value : values) {
+            const bool shows = DateTimeText(value, settings) == text;
+            QVERIFY2(match.Matches(value) == shows,
+                     qPrintable(QStringLiteral("%1 as \"%2\"").arg(value, 0, 'g', 17).arg(text)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(RegionalSettingsTest)

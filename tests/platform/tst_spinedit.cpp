@@ -152,8 +152,8 @@ void TestSpinEdit::keyboardTakesOnlyNumberCharacters() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(int, refused);
-    QLocale::setDefault(QLocale(locale));
     Form form;
+    form.Spin->DecimalSeparator = QLocale(locale).decimalPoint();
     form.Spin->clear();
     form.Spin->setFocus();
     QSignalSpy refusals(form.Spin, &SpinEdit::KeyRefused);

@@ -1,28 +1,75 @@
 #include "platform/StringGrid.h"
 
+#include "platform/CellText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
 
-#include <memory>
+#include <QAbstractTableModel>
 
-// A grid of six columns as the windows use it, shown, with `rows` rows of text.
+// Texts by row and column under a header, replaced as a whole as a ticket list is opened.
+class TextRows : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 6;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        ++reads;
+        return rows[index.row()].value(index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+            return {};
+        return QStringLiteral("H%1").arg(section);
+    }
+    void Replace(QList<QStringList> texts) {
+        beginResetModel();
+        rows = std::move(texts);
+        endResetModel();
+    }
+
+    QList<QStringList> rows;
+    mutable int reads = 0;
+};
+
+// Grid rows 1 to count - 1 below the header, "r<row>c<col>" each.
+QList<QStringList> Numbered(int count) {
+    QList<QStringList> rows;
+    for (int row = 1; row < count; ++row) {
+        QStringList texts;
+        for (int col = 0; col < 6; ++col)
+            texts << QStringLiteral("r%1c%2").arg(row).arg(col);
+        rows << texts;
+    }
+    return rows;
+}
+
+// A grid of six columns as the windows use it, shown, with `rows` rows including the header.
 class GridFixture {
 public:
     explicit GridFixture(int rows, QSize size = {700, 300}) {
-        grid.SetColCount(6);
+        cells.rows = Numbered(rows);
+        grid.setModel(&cells);
         grid.SetColWidth(0, 50);
         for (int col = 1; col < 6; ++col)
             grid.SetColWidth(col, 100);
-        grid.BeginUpdate();
-        grid.SetRowCount(rows);
-        for (int col = 0; col < 6; ++col)
-            grid.SetCells(col, 0, QStringLiteral("H%1").arg(col));
-        for (int row = 1; row < rows; ++row)
-            for (int col = 0; col < 6; ++col)
-                grid.SetCells(col, row, QStringLiteral("r%1c%2").arg(row).arg(col));
-        grid.EndUpdate();
         grid.OnSelectCell = [this](int col, int row, bool& canSelect) {
             asked.append(row);
             askedCols.append(col);
@@ -35,66 +82,22 @@ public:
     }
 
     QPoint CellCenter(int col, int row) const {
-        return grid.visualRect(grid.model()->index(row - 1, col - 1)).center();
-    }
-    QString Shown(int col, int row) const {
-        return grid.model()->index(row - 1, col - 1).data().toString();
+        return grid.visualRect(grid.model()->index(row - 1, col)).center();
     }
 
+    TextRows cells;
     StringGrid grid;
     QList<int> asked;
     QList<int> askedCols;
     bool refuse = false;
 };
 
-// Texts of column 2 only, made on demand; notes what it is asked and whether it was read after
-// its data went away.
-class ColumnCells : public GridCells {
-public:
-    explicit ColumnCells(QStringList texts)
-        : texts(std::move(texts)) {}
-
-    QStringView Text(int col, int row, std::u16string& buffer, std::size_t limit) const override {
-        ++reads;
-        readAfterGone = readAfterGone || gone;
-        largestLimit = std::max(largestLimit, limit);
-        if (col != 2 || row < 1 || row > texts.size())
-            return {};
-        buffer = texts[row - 1]
-                     .left(static_cast<qsizetype>(std::min<std::size_t>(limit, 1 << 30)))
-                     .toStdU16String();
-        return buffer;
-    }
-    std::shared_ptr<const GridCells> Snapshot(const std::vector<int>& rows) const override {
-        QStringList copies;
-        for (int row : rows)
-            copies << (row >= 1 && row <= texts.size() ? texts[row - 1] : QString());
-        return std::make_shared<ColumnCells>(copies);
-    }
-
-    QStringList texts;
-    bool gone = false;
-    mutable int reads = 0;
-    mutable bool readAfterGone = false;
-    mutable std::size_t largestLimit = 0;
-};
-
-QStringList Numbered(int count) {
-    QStringList texts;
-    for (int i = 1; i <= count; ++i)
-        texts << QStringLiteral("t%1").arg(i);
-    return texts;
-}
-
 class StringGridTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void rowsCutOffKeepTheirTexts();
     void headerRowAndColumnZeroAreTheHeaders();
-    void overwrittenTextsStayIntact();
-    void viewOfTheSameColumnCanBeStored();
-    void rowCountKeepsTheHeaderAndOneRow();
+    void currentRowFollowsRemovedRows();
     void selectionByKeysAndClicks_data();
     void selectionByKeysAndClicks();
     void refusedMoveKeepsTheCurrentRow();
@@ -105,86 +108,48 @@ private Q_SLOTS:
     void draggedWidthSurvivesARebuild();
     void fixedColumnStaysWhenScrollingSideways();
     void blockModeSelectsARectangle();
-    void cellSourceGivesTheRowsBelowTheHeader();
-    void paintingAsksOnlyForWhatFits();
-    void keptTextsReadTheSourceNoMore();
-    void snapshotOfWrittenTextsStaysAsItWas();
+    void hugeCellIsReadWhole();
     void areaBeyondTheCellsHasTheCellsBackground_data();
     void areaBeyondTheCellsHasTheCellsBackground();
+    void cutTextEndsInAnEllipsis_data();
+    void cutTextEndsInAnEllipsis();
+    void cutCellShowsItsWholeTextAsATip_data();
+    void cutCellShowsItsWholeTextAsATip();
+    void copyPutsTheHighlightedRowsOnTheClipboard_data();
+    void copyPutsTheHighlightedRowsOnTheClipboard();
+    void contextMenuOffersCopyAndTheOwnersCommands();
 };
-
-void StringGridTest::rowsCutOffKeepTheirTexts() {
-    GridFixture f(6);
-    f.grid.SetRowCount(3);
-    QCOMPARE(f.grid.model()->rowCount(), 2);
-    QCOMPARE(f.grid.Cells(2, 5), QStringLiteral("r5c2"));
-    f.grid.SetRowCount(6);
-    QCOMPARE(f.Shown(2, 5), QStringLiteral("r5c2"));
-    QCOMPARE(f.grid.verticalHeader()->model()->headerData(3, Qt::Vertical).toString(),
-             QStringLiteral("r4c0"));
-    // A cell written beyond the row count waits for its row.
-    f.grid.SetCells(3, 9, QStringLiteral("later"));
-    QCOMPARE(f.grid.model()->rowCount(), 5);
-    f.grid.SetRowCount(10);
-    QCOMPARE(f.Shown(3, 9), QStringLiteral("later"));
-    QCOMPARE(f.Shown(3, 8), QString());
-    QCOMPARE(f.grid.Cells(-1, 2), QString());
-    QCOMPARE(f.grid.Cells(40, 2), QString());
-}
 
 void StringGridTest::headerRowAndColumnZeroAreTheHeaders() {
     GridFixture f(4);
-    QAbstractItemModel* model = f.grid.model();
-    QCOMPARE(model->columnCount(), 5);
-    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("H1"));
-    QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("H5"));
-    QCOMPARE(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("r3c0"));
-    QSignalSpy headerChanged(model, &QAbstractItemModel::headerDataChanged);
-    f.grid.SetCells(2, 0, QStringLiteral("Дата"));
-    QCOMPARE(headerChanged.count(), 1);
-    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Дата"));
+    QCOMPARE(f.grid.RowCount(), 4);
+    QCOMPARE(f.grid.ColCount(), 6);
+    QCOMPARE(f.grid.Cells(2, 0), QStringLiteral("H2"));
+    QCOMPARE(f.grid.Cells(0, 0), QStringLiteral("H0"));
+    QCOMPARE(f.grid.Cells(0, 3), QStringLiteral("r3c0"));
+    QCOMPARE(f.grid.Cells(5, 1), QStringLiteral("r1c5"));
+    QCOMPARE(f.grid.Cells(-1, 2), QString());
+    QCOMPARE(f.grid.Cells(6, 2), QString());
+    QCOMPARE(f.grid.Cells(1, 4), QString());
+    // Column 0 stands beside the scrolling cells, in the vertical header.
+    QVERIFY(f.grid.isColumnHidden(0));
     QCOMPARE(f.grid.verticalHeader()->width(), 50);
     QCOMPARE(f.grid.horizontalHeader()->height(), StringGrid::RowHeight);
     QCOMPARE(f.grid.rowHeight(0), StringGrid::RowHeight);
     QCOMPARE(f.grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
 }
 
-void StringGridTest::overwrittenTextsStayIntact() {
-    StringGrid grid;
-    grid.SetRowCount(3000);
-    // Rounds of longer and shorter texts leave garbage behind that the store collects.
-    const QString longText(1100000, u'ж');
-    for (int round = 0; round < 6; ++round) {
-        grid.BeginUpdate();
-        for (int row = 0; row < 3000; ++row)
-            grid.SetCells(1, row, QString(row % 7 + round * 300, QChar(u'a' + round)));
-        grid.SetCells(2, round, longText);
-        grid.EndUpdate();
-    }
-    for (int row = 0; row < 3000; ++row)
-        QCOMPARE(grid.CellView(1, row), QString(row % 7 + 1500, u'f'));
-    QCOMPARE(grid.Cells(2, 3), longText);
-    grid.SetCells(2, 3, QStringLiteral("short"));
-    QCOMPARE(grid.Cells(2, 3), QStringLiteral("short"));
-    QCOMPARE(grid.Cells(2, 5), longText);
-}
-
-void StringGridTest::viewOfTheSameColumnCanBeStored() {
-    StringGrid grid;
-    grid.SetCells(1, 1, QStringLiteral("abc"));
-    for (int row = 2; row < 2000; ++row)
-        grid.SetCells(1, row, grid.CellView(1, row - 1).toString().append(grid.CellView(1, 1)));
-    grid.SetCells(1, 2000, grid.CellView(1, 1999));
-    QCOMPARE(grid.Cells(1, 2000).size(), 1999 * 3);
-    QVERIFY(grid.Cells(1, 2000).startsWith(QStringLiteral("abcabc")));
-}
-
-void StringGridTest::rowCountKeepsTheHeaderAndOneRow() {
-    GridFixture f(5);
+void StringGridTest::currentRowFollowsRemovedRows() {
+    GridFixture f(6);
     f.grid.SetRow(4);
-    f.grid.SetRowCount(0);
-    QCOMPARE(f.grid.RowCount(), 2);
+    QList<QStringList> fewer = f.cells.rows;
+    fewer.removeLast();
+    fewer.removeLast();
+    f.cells.Replace(fewer);
+    QCOMPARE(f.grid.RowCount(), 4);
     QCOMPARE(f.grid.Row(), 1);
+    f.grid.SetRow(9);
+    QCOMPARE(f.grid.Row(), 3);
 }
 
 // Steps: "click C R", "shift-click C R", "key NAME" (Qt key names, "Shift+Down"), "header C"
@@ -245,7 +210,7 @@ void StringGridTest::selectionByKeysAndClicks() {
                               f.CellCenter(words[1].toInt(), words[2].toInt()));
         } else if (words[0] == u"header") {
             QHeaderView* header = f.grid.horizontalHeader();
-            const int section = words[1].toInt() - 1;
+            const int section = words[1].toInt();
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               {header->sectionViewportPosition(section) + 20, 10});
         } else if (words[0] == u"fixed") {
@@ -340,17 +305,15 @@ void StringGridTest::setRowScrollsItIntoView() {
 void StringGridTest::draggedWidthSurvivesARebuild() {
     GridFixture f(5);
     QHeaderView* header = f.grid.horizontalHeader();
-    const int border = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    const int border = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, {border, 10});
     QTest::mouseMove(header->viewport(), {border + 60, 10});
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, {border + 60, 10});
     QCOMPARE(f.grid.ColWidth(2), 160);
-    f.grid.BeginUpdate();
-    f.grid.SetRowCount(2);
-    f.grid.SetRowCount(40);
-    f.grid.EndUpdate();
-    QCOMPARE(header->sectionSize(1), 160);
-    QCOMPARE(header->sectionSize(0), 100);
+    f.cells.Replace({});
+    f.cells.Replace(Numbered(40));
+    QCOMPARE(header->sectionSize(2), 160);
+    QCOMPARE(header->sectionSize(1), 100);
     QCOMPARE(f.grid.ColWidth(2), 160);
     QCOMPARE(f.grid.verticalHeader()->width(), 50);
 }
@@ -360,10 +323,10 @@ void StringGridTest::fixedColumnStaysWhenScrollingSideways() {
     QScrollBar* sideways = f.grid.horizontalScrollBar();
     QVERIFY(sideways->maximum() > 0);
     const QPoint fixedAt = f.grid.verticalHeader()->pos();
-    const int cellX = f.grid.columnViewportPosition(0);
+    const int cellX = f.grid.columnViewportPosition(1);
     sideways->setValue(sideways->maximum());
     QCOMPARE(f.grid.verticalHeader()->pos(), fixedAt);
-    QVERIFY(f.grid.columnViewportPosition(0) < cellX);
+    QVERIFY(f.grid.columnViewportPosition(1) < cellX);
     // A key move keeps the columns where the user scrolled them.
     f.grid.setFocus();
     QTest::keyClick(&f.grid, Qt::Key_Down);
@@ -387,65 +350,19 @@ void StringGridTest::blockModeSelectsARectangle() {
     QCOMPARE(f.grid.Col(), 4);
 }
 
-void StringGridTest::cellSourceGivesTheRowsBelowTheHeader() {
-    GridFixture f(5);
-    auto cells = std::make_shared<ColumnCells>(Numbered(3));
-    f.grid.SetCellSource(cells);
-    QCOMPARE(f.grid.Cells(2, 0), QStringLiteral("H2"));
-    QCOMPARE(f.grid.Cells(2, 1), QStringLiteral("t1"));
-    QCOMPARE(f.Shown(2, 3), QStringLiteral("t3"));
-    // The written texts of those rows no longer show; the source's rows end at its data.
-    QCOMPARE(f.grid.Cells(3, 1), QString());
-    QCOMPARE(f.grid.Cells(2, 4), QString());
-    QCOMPARE(f.grid.model()->headerData(0, Qt::Vertical).toString(), QString());
-    f.grid.SetCellSource(nullptr);
-    QCOMPARE(f.grid.Cells(3, 1), QStringLiteral("r1c3"));
-}
-
-void StringGridTest::paintingAsksOnlyForWhatFits() {
+void StringGridTest::hugeCellIsReadWhole() {
     GridFixture f(4);
     const QString huge(10'000'000, u'ж');
-    auto cells = std::make_shared<ColumnCells>(QStringList{huge, QStringLiteral("short")});
-    f.grid.SetCellSource(cells);
+    QList<QStringList> rows = f.cells.rows;
+    rows[0][2] = huge;
+    rows[1][0] = huge;
+    f.cells.Replace(rows);
+    // What is drawn is what fits, in the scrolling cells and in column 0 alike.
     f.grid.viewport()->repaint();
-    QVERIFY(cells->reads > 0);
-    QVERIFY(cells->largestLimit < 1000);
-    QVERIFY(f.grid.ShownText(2, 1, 100).size() < 1000);
+    f.grid.verticalHeader()->viewport()->repaint();
+    QVERIFY(f.cells.reads > 0);
     QCOMPARE(f.grid.Cells(2, 1), huge);
-}
-
-void StringGridTest::keptTextsReadTheSourceNoMore() {
-    GridFixture f(100, {700, 24 * 10 + 12});
-    auto cells = std::make_shared<ColumnCells>(Numbered(98));
-    f.grid.SetCellSource(cells);
-    f.grid.SetRow(50);
-    const int top = f.grid.rowAt(0) + 1;
-    f.grid.KeepShownTexts();
-    cells->gone = true;
-    cells->texts.clear();
-    f.grid.viewport()->repaint();
-    QCOMPARE(f.grid.Cells(2, top), QStringLiteral("t%1").arg(top));
-    QCOMPARE(f.grid.Cells(2, 50), QStringLiteral("t50"));
-    QCOMPARE(f.grid.Cells(2, 1), QString());
-    const auto snapshot = f.grid.Snapshot({50, 1});
-    std::u16string buffer;
-    QCOMPARE(snapshot->Text(2, 1, buffer, 100), QStringLiteral("t50"));
-    QCOMPARE(snapshot->Text(2, 2, buffer, 100), QString());
-    QVERIFY(!cells->readAfterGone);
-    // A new source ends the kept texts.
-    f.grid.SetCellSource(std::make_shared<ColumnCells>(Numbered(2)));
-    QCOMPARE(f.grid.Cells(2, 50), QString());
-}
-
-void StringGridTest::snapshotOfWrittenTextsStaysAsItWas() {
-    GridFixture f(5);
-    const auto snapshot = f.grid.Snapshot({3, 1});
-    f.grid.SetCells(4, 3, QStringLiteral("changed"));
-    std::u16string buffer;
-    QCOMPARE(snapshot->Text(4, 1, buffer, 100), QStringLiteral("r3c4"));
-    QCOMPARE(snapshot->Text(0, 2, buffer, 100), QStringLiteral("r1c0"));
-    QCOMPARE(snapshot->Text(4, 3, buffer, 100), QString());
-    QCOMPARE(snapshot->Snapshot({2})->Text(5, 1, buffer, 100), QStringLiteral("r1c5"));
+    QCOMPARE(f.grid.Cells(0, 2), huge);
 }
 
 void StringGridTest::areaBeyondTheCellsHasTheCellsBackground_data() {
@@ -467,6 +384,134 @@ void StringGridTest::areaBeyondTheCellsHasTheCellsBackground() {
     QCOMPARE(image.pixelColor(beyond * image.devicePixelRatio()), background);
     const QPoint cell = header == Qt::Vertical ? QPoint(20, 10) : QPoint(20, 10);
     QVERIFY(image.pixelColor(cell * image.devicePixelRatio()) != background);
+}
+
+void StringGridTest::cutTextEndsInAnEllipsis_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("1000000 in column 0") << 50 << "1000000" << true;
+    QTest::newRow("77 in column 0") << 50 << "77" << false;
+    QTest::newRow("a long name") << 100 << "Малайзия Эйрлайнз ( MAS )" << true;
+    QTest::newRow("ten million characters") << 100 << QString(10'000'000, u'ж') << true;
+    QTest::newRow("empty") << 100 << QString() << false;
+}
+
+void StringGridTest::cutTextEndsInAnEllipsis() {
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
+    const QFontMetrics metrics(StringGrid().font());
+    const QRect cell(0, 0, width, StringGrid::RowHeight);
+    const QString shown = CellText::Shown(metrics, cell, text);
+    QCOMPARE(CellText::IsCut(metrics, cell, text), cut);
+    QVERIFY(metrics.horizontalAdvance(shown) <= CellText::TextArea(cell).width());
+    if (cut) {
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(text.startsWith(shown.chopped(1)));
+    } else {
+        QCOMPARE(shown, text);
+    }
+}
+
+void StringGridTest::cutCellShowsItsWholeTextAsATip_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("a number wider than column 0") << 0 << "1000000" << true;
+    QTest::newRow("a number that fits column 0") << 0 << "77" << false;
+    QTest::newRow("a long name") << 2 << "Малайзия Эйрлайнз ( MAS )" << true;
+    QTest::newRow("a short name") << 2 << "Сочи" << false;
+    QTest::newRow("a name that looks like markup") << 3 << "<b>Малайзия Эйрлайнз</b>" << true;
+}
+
+void StringGridTest::cutCellShowsItsWholeTextAsATip() {
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(bool, tip);
+    GridFixture f(3);
+    f.cells.rows[1][col] = text;
+    f.cells.Replace(f.cells.rows);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    // Column 0 is drawn by the vertical header.
+    QWidget* area = col == 0 ? f.grid.verticalHeader()->viewport() : f.grid.viewport();
+    const QPoint where = col == 0
+                             ? QPoint(25, f.grid.verticalHeader()->sectionViewportPosition(1) + 5)
+                             : f.CellCenter(col, 2);
+    QHelpEvent help(QEvent::ToolTip, where, area->mapToGlobal(where));
+    QApplication::sendEvent(area, &help);
+    if (tip) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        QCOMPARE(Qt::mightBeRichText(QToolTip::text()) ? shown.toPlainText() : QToolTip::text(),
+                 text);
+    } else {
+        QTest::qWait(50);
+        QVERIFY(!QToolTip::isVisible());
+    }
+    QToolTip::hideText();
+}
+
+void StringGridTest::copyPutsTheHighlightedRowsOnTheClipboard_data() {
+    QTest::addColumn<bool>("block");
+    QTest::newRow("rows") << false;
+    QTest::newRow("block") << true;
+}
+
+void StringGridTest::copyPutsTheHighlightedRowsOnTheClipboard() {
+    QFETCH(bool, block);
+    GridFixture f(5);
+    // The last row is empty, as in a ticket table.
+    f.cells.rows[3] = QStringList(6, QString());
+    f.cells.Replace(f.cells.rows);
+    if (block)
+        f.grid.SetSelection(StringGrid::SelectionKind::Block);
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.CellCenter(2, 2));
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, f.CellCenter(3, 4));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&f.grid, Qt::Key_C, Qt::ControlModifier);
+
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->text(), QStringLiteral("r2c0\tr2c1\tr2c2\tr2c3\tr2c4\tr2c5\n"
+                                            "r3c0\tr3c1\tr3c2\tr3c3\tr3c4\tr3c5\n"));
+    QVERIFY(copied->html().contains(QStringLiteral("<tr><td>r3c0</td><td>r3c1</td>")));
+    QCOMPARE(copied->html().count(QStringLiteral("<tr>")), 2);
+}
+
+void StringGridTest::contextMenuOffersCopyAndTheOwnersCommands() {
+    GridFixture f(4);
+    QAction command(QStringLiteral("Удалить билет"));
+    f.grid.ContextActions = {&command};
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.CellCenter(1, 3));
+    QApplication::clipboard()->clear();
+
+    QStringList items;
+    QFont menuFont;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction* action : menu->actions())
+            items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        menuFont = menu->font();
+        menu->actions().front()->trigger();
+        menu->close();
+    });
+    const QPoint where = f.CellCenter(2, 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, where, f.grid.viewport()->mapToGlobal(where));
+    QApplication::sendEvent(f.grid.viewport(), &event);
+
+    QCOMPARE(items, (QStringList{QStringLiteral("Копировать"), QStringLiteral("-"),
+                                 QStringLiteral("Удалить билет")}));
+    QCOMPARE(menuFont, f.grid.font());
+    // The right click moved nothing: the copy is of the highlighted row.
+    QCOMPARE(f.grid.Row(), 3);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("r3c0\tr3c1\tr3c2\tr3c3\tr3c4\tr3c5\n"));
 }
 
 QTEST_MAIN(StringGridTest)

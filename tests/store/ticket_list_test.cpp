@@ -1,13 +1,16 @@
 // The ticket record and the one ticket list: constructors, links, positions, duplicates.
 
 #include "TicketListSupport.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 
 #include <QtTest>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <vector>
 
 class TicketListTest : public QObject {
     Q_OBJECT
@@ -28,6 +31,16 @@ private Q_SLOTS:
     void addAfterDeletingLast();
     void exists_data();
     void exists();
+    void existsComparesDoublesAsTheyAre_data();
+    void existsComparesDoublesAsTheyAre();
+    void existsFollowsEdits_data();
+    void existsFollowsEdits();
+    void existsFollowsDeletes_data();
+    void existsFollowsDeletes();
+    void existsAgreesWithAWalkThroughChanges();
+    void existsOnALargeList();
+    void positionsAfterDeletes_data();
+    void positionsAfterDeletes();
     void clearOnEmptyListClearsModified();
     void freedTicketsMakeRoomForNewOnes();
     void clearFreesTenMillionTickets();
@@ -208,6 +221,241 @@ void TicketListTest::exists() {
     TTicket::Modified = false;
     QCOMPARE(TTicket::Exists(number, departure, TTicket::GetAt(leaveOut)), expected);
     QCOMPARE(TTicket::Modified, false);
+}
+
+namespace {
+
+constexpr double Noon = 42536.5;
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// The duplicate test as a walk of the list, the rule the index answers by.
+bool ExistsByWalk(std::int32_t number, double departure, const TTicket* leaveOut) {
+    for (const TTicket* t : ListWalk())
+        if (t->Number == number && t->DepartureTime == departure && t != leaveOut)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TicketListTest::existsComparesDoublesAsTheyAre_data() {
+    QTest::addColumn<QList<double>>("departures"); // of tickets numbered 10
+    QTest::addColumn<double>("departure");
+    QTest::addColumn<int>("leaveOut"); // position; 0 none, -1 a ticket equal to the first, unlisted
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("-0.0 equals 0.0") << QList<double>{0.0} << -0.0 << 0 << true;
+    QTest::newRow("0.0 equals -0.0") << QList<double>{-0.0} << 0.0 << 0 << true;
+    QTest::newRow("-0.0 and 0.0 are two equal tickets")
+        << QList<double>{0.0, -0.0} << 0.0 << 1 << true;
+    QTest::newRow("a NaN equals no NaN") << QList<double>{NaN} << NaN << 0 << false;
+    QTest::newRow("a NaN equals no time") << QList<double>{NaN, NaN} << 0.0 << 0 << false;
+    QTest::newRow("nothing equals a NaN") << QList<double>{0.0} << NaN << 0 << false;
+    QTest::newRow("the smallest step apart")
+        << QList<double>{Noon} << std::nextafter(Noon, 0.0) << 0 << false;
+    QTest::newRow("left out by identity, not by its fields")
+        << QList<double>{Noon} << Noon << -1 << true;
+    QTest::newRow("one of three equal left out")
+        << QList<double>{Noon, Noon, Noon} << Noon << 2 << true;
+}
+
+void TicketListTest::existsComparesDoublesAsTheyAre() {
+    QFETCH(QList<double>, departures);
+    QFETCH(double, departure);
+    QFETCH(int, leaveOut);
+    QFETCH(bool, expected);
+    for (const double d : departures)
+        TTicket::Add(new TTicket(d, "", "", 10, 0, 0));
+    const TTicket unlisted(departures.front(), "", "", 10, 0, 0);
+    const TTicket* left = leaveOut < 0 ? &unlisted : TTicket::GetAt(leaveOut);
+    QCOMPARE(TTicket::Exists(10, departure, left), expected);
+    QCOMPARE(TTicket::Exists(11, departure, left), false);
+}
+
+void TicketListTest::existsFollowsEdits_data() {
+    // The list: A is 10 at noon, B is 20 at noon, C is 10 at noon. An edit changes one ticket;
+    // then the three questions are asked, each leaving out the ticket edited.
+    QTest::addColumn<int>("edited"); // position
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<double>("departure");
+    QTest::addColumn<bool>("askedBefore"); // whether the list was asked before the edit
+    QTest::addColumn<bool>("tenAtNoon");
+    QTest::addColumn<bool>("twentyAtNoon");
+    QTest::addColumn<bool>("asEdited");
+    for (const bool asked : {false, true}) {
+        const char* when = asked ? ", asked before" : "";
+        QTest::addRow("A to another number%s", when)
+            << 1 << 30 << Noon << asked << true << true << false;
+        QTest::addRow("B onto A's number%s", when)
+            << 2 << 10 << Noon << asked << true << false << true;
+        QTest::addRow("A to another day%s", when)
+            << 1 << 10 << Noon + 1 << asked << true << true << false;
+        QTest::addRow("A unchanged%s", when) << 1 << 10 << Noon << asked << true << true << true;
+        QTest::addRow("A to -0.0%s", when) << 1 << 10 << -0.0 << asked << true << true << false;
+        QTest::addRow("A to NaN%s", when) << 1 << 10 << NaN << asked << true << true << false;
+    }
+}
+
+void TicketListTest::existsFollowsEdits() {
+    QFETCH(int, edited);
+    QFETCH(qint32, number);
+    QFETCH(double, departure);
+    QFETCH(bool, askedBefore);
+    QFETCH(bool, tenAtNoon);
+    QFETCH(bool, twentyAtNoon);
+    QFETCH(bool, asEdited);
+    TTicket::Add(new TTicket(Noon, "", "", 10, 0, 0));
+    TTicket::Add(new TTicket(Noon, "", "", 20, 0, 0));
+    TTicket::Add(new TTicket(Noon, "", "", 10, 0, 0));
+    if (askedBefore)
+        QVERIFY(TTicket::Exists(10, Noon, nullptr));
+    TTicket* ticket = TTicket::GetAt(edited);
+    ticket->SetFields(departure, "", "", number, 0, 0);
+    QCOMPARE(TTicket::Exists(10, Noon, ticket), tenAtNoon);
+    QCOMPARE(TTicket::Exists(20, Noon, ticket), twentyAtNoon);
+    QCOMPARE(TTicket::Exists(number, departure, ticket), asEdited);
+    QCOMPARE(TTicket::Exists(number, departure, nullptr), departure == departure); // not NaN
+}
+
+void TicketListTest::existsFollowsDeletes_data() {
+    // The list: 10 at noon, 20 at noon, 10 at noon, 10 at noon.
+    QTest::addColumn<QList<qint32>>("deleted"); // positions, one after another
+    QTest::addColumn<int>("leaveOut");          // position after the deletes, 0 for none
+    QTest::addColumn<bool>("tenAtNoon");
+    QTest::addColumn<bool>("twentyAtNoon");
+    QTest::newRow("the only 20") << QList<qint32>{2} << 0 << true << false;
+    QTest::newRow("one of three 10s") << QList<qint32>{1} << 0 << true << true;
+    QTest::newRow("two 10s, the last left out") << QList<qint32>{1, 2} << 2 << false << true;
+    QTest::newRow("two 10s, the 20 left out") << QList<qint32>{1, 2} << 1 << true << false;
+    QTest::newRow("every ticket") << QList<qint32>{1, 1, 1, 1} << 0 << false << false;
+}
+
+void TicketListTest::existsFollowsDeletes() {
+    QFETCH(QList<qint32>, deleted);
+    QFETCH(int, leaveOut);
+    QFETCH(bool, tenAtNoon);
+    QFETCH(bool, twentyAtNoon);
+    for (const qint32 number : {10, 20, 10, 10})
+        TTicket::Add(new TTicket(Noon, "", "", number, 0, 0));
+    QVERIFY(TTicket::Exists(20, Noon, nullptr));
+    for (const qint32 position : deleted)
+        TTicket::DeleteAt(position);
+    const TTicket* left = TTicket::GetAt(leaveOut);
+    QCOMPARE(TTicket::Exists(10, Noon, left), tenAtNoon);
+    QCOMPARE(TTicket::Exists(20, Noon, left), twentyAtNoon);
+}
+
+void TicketListTest::existsAgreesWithAWalkThroughChanges() {
+    // Adds, edits, deletes and clears at random over a few keys that collide often, -0.0 and NaN
+    // among them, and enough tickets for the index to fill up and be built anew; after every
+    // change each key is asked with every ticket left out in turn.
+    const double departures[] = {Noon, Noon + 1, 0.0, -0.0, NaN};
+    std::mt19937 random(17);
+    auto anyNumber = [&] { return static_cast<std::int32_t>(random() % 3); };
+    auto anyDeparture = [&] { return departures[random() % std::size(departures)]; };
+    for (int step = 0; step < 3000; ++step) {
+        const std::vector<TTicket*> tickets = ListWalk();
+        const auto count = static_cast<std::int32_t>(tickets.size());
+        switch (random() % 8) {
+        case 0:
+        case 1:
+        case 2:
+            TTicket::Add(new TTicket(anyDeparture(), "", "", anyNumber(), 0, 0));
+            break;
+        case 3:
+        case 4:
+            if (count > 0)
+                TTicket::GetAt(1 + static_cast<std::int32_t>(random() % count))
+                    ->SetFields(anyDeparture(), "", "", anyNumber(), 0, 0);
+            break;
+        case 5:
+        case 6:
+            TTicket::DeleteAt(static_cast<std::int32_t>(random() % (count + 2)));
+            break;
+        default:
+            if (random() % 50 == 0)
+                TTicket::Clear();
+            break;
+        }
+        if (random() % 4 != 0)
+            continue; // sometimes several changes before the next question
+        std::vector<const TTicket*> leftOut(tickets.begin(), tickets.end());
+        leftOut.push_back(nullptr);
+        for (const std::int32_t number : {0, 1, 2})
+            for (const double departure : departures)
+                for (const TTicket* left : leftOut)
+                    if (TTicket::Exists(number, departure, left) !=
+                        ExistsByWalk(number, departure, left))
+                        QFAIL(qPrintable(QStringLiteral("step %1: %2 at %3")
+                                             .arg(step)
+                                             .arg(number)
+                                             .arg(departure)));
+    }
+}
+
+void TicketListTest::existsOnALargeList() {
+    constexpr std::int32_t count = 400'000;
+    for (std::int32_t i = 1; i <= count; ++i)
+        TTicket::Add(new TTicket(Noon + i / 86'400'000.0, "", "", i % 1000, 0, 0));
+    for (const std::int32_t i : {1, count / 2, count}) {
+        const TTicket* ticket = TTicket::GetAt(i);
+        QCOMPARE(ticket->Number, i % 1000);
+        QVERIFY(TTicket::Exists(ticket->Number, ticket->DepartureTime, nullptr));
+        QVERIFY(!TTicket::Exists(ticket->Number, ticket->DepartureTime, ticket));
+        QVERIFY(!TTicket::Exists(ticket->Number + 1, ticket->DepartureTime, nullptr));
+    }
+    const double last = TTicket::Last->DepartureTime;
+    TTicket::DeleteAt(count);
+    QVERIFY(!TTicket::Exists(count % 1000, last, nullptr));
+    for (std::int32_t i = 1; i <= count / 8; ++i) // past the room the index had
+        TTicket::Add(new TTicket(-i, "", "", 0, 0, 0));
+    QVERIFY(TTicket::Exists(0, -1.0, nullptr));
+    QVERIFY(TTicket::Exists(999, Noon + 999 / 86'400'000.0, nullptr));
+}
+
+void TicketListTest::positionsAfterDeletes_data() {
+    // A list of 100 tickets numbered 1 to 100; the list notes where every 32nd ticket stands.
+    QTest::addColumn<QList<qint32>>("deleted"); // positions, one after another
+    QTest::newRow("first") << QList<qint32>{1};
+    QTest::newRow("a noted ticket") << QList<qint32>{33};
+    QTest::newRow("the ticket before a noted one") << QList<qint32>{32};
+    QTest::newRow("a noted ticket and the one after it") << QList<qint32>{33, 33};
+    QTest::newRow("the last") << QList<qint32>{100};
+    QTest::newRow("the last again and again") << QList<qint32>{100, 99, 98, 97};
+    QTest::newRow("a run across two noted tickets") << QList<qint32>(70, 20);
+    QTest::newRow("the front half") << QList<qint32>(50, 1);
+    QTest::newRow("every other") << [] {
+        QList<qint32> odd;
+        for (qint32 p = 1; p <= 50; ++p)
+            odd.push_back(p);
+        return odd;
+    }();
+    QTest::newRow("all") << QList<qint32>(100, 1);
+}
+
+void TicketListTest::positionsAfterDeletes() {
+    QFETCH(QList<qint32>, deleted);
+    AddNumbered(100);
+    QList<qint32> expected;
+    for (qint32 n = 1; n <= 100; ++n)
+        expected.push_back(n);
+    for (const qint32 position : deleted) {
+        TTicket::DeleteAt(position);
+        expected.remove(position - 1);
+    }
+    // Appended tickets take the following positions.
+    for (qint32 n = 101; n <= 140; ++n) {
+        TTicket::Add(new TTicket(0, "", "", n, 0, 0));
+        expected.push_back(n);
+    }
+    QCOMPARE(ListNumbers(), expected);
+    const std::vector<TTicket*> walk = ListWalk();
+    for (std::size_t i = 0; i < walk.size(); ++i)
+        QCOMPARE(TTicket::GetAt(static_cast<std::int32_t>(i + 1)), walk[i]);
+    QVERIFY(TTicket::GetAt(static_cast<std::int32_t>(walk.size() + 1)) == nullptr);
+    for (const qint32 position : {0, static_cast<qint32>(walk.size() + 1)}) {
+        TTicket::DeleteAt(position);
+        QCOMPARE(ListNumbers(), expected);
+    }
 }
 
 void TicketListTest::clearOnEmptyListClearsModified() {

@@ -5,7 +5,7 @@
 #include "platform/CompletingComboBox.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
@@ -14,9 +14,12 @@
 #include "support/TicketFiles.h"
 #include "support/Typing.h"
 #include "ui/TicketDialogUnit.h"
+#include "ui/TicketNames.h"
+#include "ui/TicketTableModel.h"
 #include "ui/WindowUnit.h"
 
 #include <QClipboard>
+#include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <QToolButton>
 
 #include <memory>
@@ -41,7 +45,7 @@ const QStringList EmptyRow(6);
 // Rows as the ticket table shows them: decimal numbers, the date-time text, points as stored
 // (one with blanks around it), full company names.
 const Rows Tickets = {
-    {"7", "05.03.2016 9:05:37", "Москва", "Сочи", "Аэрофлот", "Эконом"},
+    {"7", "05.03.2016 9:05:37", "Москва", "Сочи", "Эмирейтс", "Эконом"},
     {"12", "05.03.2016", " Казань", "Москва ", "Япония Эйрлайнз ( JAL )", "Бизнес"},
     {"7", "06.03.2016", "Москва", "Казань", "Люфтганза", "Первый"},
     {"-5", "05.03.2016 9:05:37", "Сочи", "москва", "Люфтганза", "Эконом-премиум"},
@@ -59,6 +63,19 @@ Rows AllRows(const StringGrid& grid) {
     for (int row = 0; row < grid.RowCount(); ++row)
         rows << RowOf(grid, row);
     return rows;
+}
+
+// A ticket that the table shows as `texts`: names of the editor's lists, dates as
+// "05.03.2016 9:05:37" or "05.03.2016".
+std::unique_ptr<TTicket> TicketShownAs(const QStringList& texts) {
+    const QDate date = QDate::fromString(texts[1].left(10), QStringLiteral("dd.MM.yyyy"));
+    const QTime time = texts[1].size() > 10
+                           ? QTime::fromString(texts[1].mid(11), QStringLiteral("H:mm:ss"))
+                           : QTime(0, 0);
+    return std::make_unique<TTicket>(
+        At(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()),
+        CodePage::ToBytes(texts[2]), CodePage::ToBytes(texts[3]), texts[0].toInt(),
+        TicketNames::Companies().indexOf(texts[4]), TicketNames::Classes().indexOf(texts[5]));
 }
 
 // The header, `rows` and the empty last row.
@@ -82,6 +99,7 @@ private Q_SLOTS:
     void matchesWholeTextsOnly_data();
     void matchesWholeTextsOnly();
     void everyTicketMatching();
+    void copyTakesTheHighlightedResults();
     void findTwiceGivesTheSameRows();
     void fewerMatchesLeaveNoStaleRows();
     void resetEmptiesTheResults();
@@ -99,14 +117,15 @@ private:
     void Find(const QString& itemText, const QString& value);
 
     std::unique_ptr<StringGrid> source;
+    TicketTableModel* table = nullptr;
     std::unique_ptr<TSearchDialog> dialog;
 };
 
 void TestSearchDialog::init() {
+    TTicket::Clear();
     source = std::make_unique<StringGrid>();
-    source->SetColCount(6);
-    for (int col = 0; col < 6; ++col)
-        source->SetCells(col, 0, Header[col]);
+    table = new TicketTableModel(RussianSettings(), source.get());
+    source->setModel(table);
     dialog = std::make_unique<TSearchDialog>();
     SearchDialog = dialog.get();
     dialog->SourceGrid = source.get();
@@ -118,17 +137,15 @@ void TestSearchDialog::cleanup() {
     SearchDialog = nullptr;
     dialog.reset();
     source.reset();
+    TTicket::Clear();
 }
 
-// As the ticket table is rebuilt: header, one row per ticket, one empty row.
+// A list of tickets that the ticket table shows as these rows.
 void TestSearchDialog::FillSource(const Rows& rows) {
-    source->SetRowCount(static_cast<int>(rows.size()) + 2);
-    for (int row = 0; row < rows.size(); ++row) {
-        for (int col = 0; col < 6; ++col)
-            source->SetCells(col, row + 1, rows[row][col]);
-    }
-    for (int col = 0; col < 6; ++col)
-        source->SetCells(col, source->RowCount() - 1, QString());
+    table->Clear();
+    for (const QStringList& row : rows)
+        table->Add(TicketShownAs(row));
+    QCOMPARE(AllRows(*source), Framed(rows));
 }
 
 void TestSearchDialog::ChooseField(const QString& itemText) {
@@ -270,6 +287,12 @@ void TestSearchDialog::matchesWholeTextsOnly_data() {
                                 << "МОСКВА" << Rows{};
     QTest::newRow("leading zeros") << "Номер рейса"
                                    << "007" << Rows{};
+    QTest::newRow("plus sign") << "Номер рейса"
+                               << "+7" << Rows{};
+    QTest::newRow("minus zero") << "Номер рейса"
+                                << "-0" << Rows{};
+    QTest::newRow("number beyond the range") << "Номер рейса"
+                                             << "4294967303" << Rows{};
     QTest::newRow("blank before stored text") << "Пункт отправления"
                                               << " Казань" << Rows{};
     QTest::newRow("blank after stored text") << "Пункт назначения"
@@ -316,6 +339,23 @@ void TestSearchDialog::everyTicketMatching() {
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed(rows));
 }
 
+void TestSearchDialog::copyTakesTheHighlightedResults() {
+    FillSource(Tickets);
+    Find("Пункт отправления", "Москва");
+    StringGrid* results = dialog->StringGrid1;
+    const auto cell = [results](int col, int row) {
+        return results->visualRect(results->model()->index(row - 1, col)).center();
+    };
+    // A block over two cells of each found row takes the rows whole.
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell(2, 1));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(3, 2));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             Tickets[0].join(QLatin1Char('\t')) + QLatin1Char('\n') +
+                 Tickets[2].join(QLatin1Char('\t')) + QLatin1Char('\n'));
+}
+
 void TestSearchDialog::findTwiceGivesTheSameRows() {
     FillSource(Tickets);
     Find("Номер рейса", "7");
@@ -323,8 +363,7 @@ void TestSearchDialog::findTwiceGivesTheSameRows() {
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed({Tickets[0], Tickets[2]}));
 }
 
-// The results' cell store keeps texts of rows that fall away; a later, shorter result must not
-// show them.
+// A later, shorter result shows none of the rows of an earlier one.
 void TestSearchDialog::fewerMatchesLeaveNoStaleRows() {
     FillSource(Tickets);
     Find("Класс салона", "Эконом-премиум");
@@ -333,8 +372,7 @@ void TestSearchDialog::fewerMatchesLeaveNoStaleRows() {
     Find("Класс салона", "Бизнес");
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed({Tickets[1]}));
     QTest::mouseClick(dialog->BtnReset, Qt::LeftButton);
-    dialog->StringGrid1->SetRowCount(4);
-    QCOMPARE(RowOf(*dialog->StringGrid1, 1), EmptyRow);
+    QCOMPARE(AllRows(*dialog->StringGrid1), Framed({}));
 }
 
 void TestSearchDialog::resetEmptiesTheResults() {
@@ -484,6 +522,8 @@ private Q_SLOTS:
 
     void searchCommandShowsTheWindow_data();
     void searchCommandShowsTheWindow();
+    void searchCommandRestoresAMinimisedWindow_data();
+    void searchCommandRestoresAMinimisedWindow();
     void findsInTheTicketTable_data();
     void findsInTheTicketTable();
     void everyTicketMatching();
@@ -524,16 +564,14 @@ void TestSearchCommand::cleanup() {
 
 // Writes the tickets into a file and opens it through the main window, which rebuilds its table.
 void TestSearchCommand::OpenTickets(const QList<TicketValues>& tickets) {
-    // The list changes here behind the window's commands: the table must read no ticket of it
-    // until the Open below rebuilds it.
-    window->StringGrid1->KeepShownTexts();
-    TTicket::Clear();
+    // The list is written here beside the window's commands, from an empty table and back to one.
+    window->Tickets->Clear();
     for (const TicketValues& t : tickets)
         TTicket::Add(new TTicket(t.Departure, CodePage::ToBytes(t.From), CodePage::ToBytes(t.To),
                                  t.Number, t.Company, t.Class));
     const QString path = folder->filePath(QStringLiteral("tickets.txt"));
     SaveList(path);
-    TTicket::Clear();
+    window->Tickets->Clear();
 
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::TypeFileName(path));
@@ -602,6 +640,27 @@ void TestSearchCommand::searchCommandShowsTheWindow() {
     // Modeless: the main window goes on taking input.
     QVERIFY(window->isEnabled());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestSearchCommand::searchCommandRestoresAMinimisedWindow_data() {
+    QTest::addColumn<Qt::WindowStates>("before");
+    QTest::newRow("normal") << Qt::WindowStates(Qt::WindowNoState);
+    QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized);
+}
+
+void TestSearchCommand::searchCommandRestoresAMinimisedWindow() {
+    QFETCH(Qt::WindowStates, before);
+    Search();
+    dialog->setWindowState(before);
+    dialog->setWindowState(before | Qt::WindowMinimized);
+    QTRY_VERIFY(dialog->isMinimized());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window->StringGrid1, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(!dialog->isMinimized());
+    QCOMPARE(dialog->windowState(), before);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog);
 }
 
 void TestSearchCommand::findsInTheTicketTable_data() {

@@ -6,7 +6,7 @@
 #include "platform/FormFont.h"
 #include "platform/ModalForm.h"
 #include "platform/SpinEdit.h"
-#include "store/DateTime.h"
+#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
@@ -134,12 +134,7 @@ void TestTicketDialog::init() {
 }
 
 void TestTicketDialog::cleanup() {
-    // A new ticket that the test did not append is the test's to free.
-    bool listed = false;
-    for (TTicket* t = TTicket::First; t; t = t->Next)
-        listed = listed || t == dialog->Ticket;
-    if (!listed)
-        delete dialog->Ticket;
+    // The editor frees a new ticket that nobody took.
     dialog.reset();
     answerer.reset();
     TTicket::Clear();
@@ -677,7 +672,7 @@ void TestTicketDialog::numberIsReadAndClampedOnSave() {
     QFETCH(QString, typed);
     QFETCH(int, committed);
     QFETCH(QString, shownAfter);
-    QLocale::setDefault(QLocale::c());
+    dialog->SpinNumber->DecimalSeparator = QStringLiteral(".");
     const int result = Run([&] {
         FillValid();
         TypeInto(dialog->SpinNumber, typed);

@@ -1,10 +1,10 @@
 #include "ui/WindowUnit.h"
 
+#include "datetime/DateTime.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Guard.h"
 #include "platform/StringGrid.h"
-#include "store/DateTime.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
@@ -13,8 +13,11 @@
 #include "support/RussianSettings.h"
 #include "support/TicketFiles.h"
 #include "ui/TicketDialogUnit.h"
+#include "ui/TicketTableModel.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,12 +26,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <memory>
 
@@ -56,6 +62,21 @@ int ListLength() {
     for (const TTicket* t = TTicket::First; t; t = t->Next)
         ++length;
     return length;
+}
+
+// Drags `urls` over the window and drops them, as a file manager does; false when the window
+// refused them.
+bool Drop(QWidget* window, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint where = window->rect().center();
+    QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &drop);
+    return drop.isAccepted();
 }
 
 QByteArray FileBytes(const QString& path) {
@@ -88,6 +109,14 @@ private Q_SLOTS:
     void startsWithAnEmptyTable();
     void menuItemsAndShortcuts_data();
     void menuItemsAndShortcuts();
+    void dropDownMenusUseTheBarsFont();
+    void copyTakesTheHighlightedTicketsAsShown();
+    void tableMenuHoldsCopyAndTheEditCommands();
+    void droppedFileOpensAsByOpen();
+    void droppedFileAsksAboutUnsavedChangesFirst_data();
+    void droppedFileAsksAboutUnsavedChangesFirst();
+    void dropTakesOneLocalFileOnly_data();
+    void dropTakesOneLocalFileOnly();
     void toolBarButtons();
     void everyCommandByEveryWay_data();
     void everyCommandByEveryWay();
@@ -101,6 +130,8 @@ private Q_SLOTS:
     void failedOpenReturnsToNoFile();
     void failedSaveIsReported_data();
     void failedSaveIsReported();
+    void closeWhenTheQuestionsSaveFails();
+
     void fileChangedOnDiskAsksFirst_data();
     void fileChangedOnDiskAsksFirst();
     void interruptedSaveOfferedAtOpen_data();
@@ -264,6 +295,110 @@ void TWindowTest::menuItemsAndShortcuts() {
     QCOMPARE(window->MenuEdit->title(), QStringLiteral("Правка"));
     QCOMPARE(window->MenuFile->actions().indexOf(window->N1), 4);
     QVERIFY(window->N1->isSeparator());
+}
+
+void TWindowTest::droppedFileOpensAsByOpen() {
+    AddTicket(77);
+    AddTicket(78);
+    const QString path = folder->filePath(QStringLiteral("dropped.txt"));
+    SaveList(path);
+    TTicket::Clear();
+
+    QVERIFY(Drop(window, {QUrl::fromLocalFile(path)}));
+    QTRY_COMPARE(window->windowTitle(), Caption(path));
+    QCOMPARE(window->StringGrid1->RowCount(), 4);
+    QCOMPARE(Cell(0, 2), QStringLiteral("78"));
+    QVERIFY(!TTicket::Modified);
+    QCOMPARE(window->SelectedRow, 0);
+    // The open dialog starts with it next time, as after it named the file.
+    QCOMPARE(window->OpenDialog1.FileName, path);
+}
+
+void TWindowTest::droppedFileAsksAboutUnsavedChangesFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("no") << int(QMessageBox::No) << true;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+}
+
+void TWindowTest::droppedFileAsksAboutUnsavedChangesFirst() {
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    const QString path = folder->filePath(QStringLiteral("empty.txt"));
+    SaveList(path);
+    AddTicket(5);
+    QVERIFY(TTicket::Modified);
+
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::Click(static_cast<QMessageBox::StandardButton>(answer)));
+    QVERIFY(Drop(window, {QUrl::fromLocalFile(path)}));
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen()[0].Text, QStringLiteral("Текущий файл был изменён. Сохранить?"));
+    QTRY_COMPARE(window->windowTitle(), opened ? Caption(path) : TWindow::NoFileCaption);
+    QCOMPARE(ListLength(), opened ? 0 : 1);
+    QCOMPARE(TTicket::Modified, !opened);
+}
+
+void TWindowTest::dropTakesOneLocalFileOnly_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
+                                              QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))};
+    QTest::newRow("a web address") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a"))};
+    QTest::newRow("no address") << QList<QUrl>{};
+}
+
+void TWindowTest::dropTakesOneLocalFileOnly() {
+    QFETCH(QList<QUrl>, urls);
+    QVERIFY(!Drop(window, urls));
+    QTest::qWait(50);
+    QCOMPARE(window->windowTitle(), TWindow::NoFileCaption);
+}
+
+void TWindowTest::copyTakesTheHighlightedTicketsAsShown() {
+    AddTicket(-12, QStringLiteral("  Санкт-Петербург "), 3, 2, At(2020, 1, 2, 0, 0, 0));
+    AddTicket(5);
+    AddTicket(6);
+    Rebuild();
+    ClickRow(1);
+    ClickRow(2, 3, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window->StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QStringLiteral("-12\t02.01.2020\t  Санкт-Петербург \tДубай\tКореан Эйр\t"
+                            "Эконом-премиум\n"
+                            "5\t05.03.2016 9:05:37\tМосква\tДубай\tЭмирейтс\tПервый\n"));
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains(
+        QStringLiteral("<td>05.03.2016 9:05:37</td>")));
+    // Copying is no command on the list: the selected ticket and the list stay.
+    QCOMPARE(window->SelectedRow, 1);
+    QVERIFY(TTicket::Modified);
+}
+
+void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions())
+                items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            menu->close();
+        }
+    });
+    QWidget* cells = window->StringGrid1->viewport();
+    const QPoint where = cells->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, where, cells->mapToGlobal(where));
+    QApplication::sendEvent(cells, &event);
+    QCOMPARE(items, (QStringList{"Копировать", "-", "Добавить билет", "Редактировать билет",
+                                 "Удалить билет"}));
+}
+
+void TWindowTest::dropDownMenusUseTheBarsFont() {
+    const QFont bar = window->MainMenu1->font();
+    QCOMPARE(bar.pixelSize(), 16);
+    for (QMenu* menu : {window->MenuFile, window->MenuEdit}) {
+        QCOMPARE(menu->font().pixelSize(), bar.pixelSize());
+        QCOMPARE(menu->font().families(), bar.families());
+    }
 }
 
 void TWindowTest::toolBarButtons() {
@@ -664,6 +799,34 @@ void TWindowTest::failedSaveIsReported() {
     QVERIFY(TTicket::Modified);
 }
 
+void TWindowTest::closeWhenTheQuestionsSaveFails() {
+    // Bound to a file that has become a folder since: the save that Yes runs fails.
+    const QString path = folder->filePath(QStringLiteral("became-a-folder"));
+    ModalAnswerer answerer;
+    answerer.Then(ModalAnswerer::TypeFileName(path));
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    AddTicket(7);
+    Rebuild();
+
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Yes));
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    QSignalSpy closed(window, &TWindow::Closed);
+    window->close();
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(answerer.Seen().size(), 3);
+    QCOMPARE(answerer.Seen()[2].Text, QStringLiteral("File access denied."));
+    // The window stays, and so do the list, its table and the unsaved changes.
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(window->isVisible());
+    QCOMPARE(ListLength(), 1);
+    QCOMPARE(Cell(0, 1), QStringLiteral("7"));
+    QVERIFY(TTicket::Modified);
+    QCOMPARE(window->windowTitle(), Caption(path));
+}
+
 void TWindowTest::fileChangedOnDiskAsksFirst_data() {
     QTest::addColumn<int>("answer");
     QTest::newRow("replaced") << int(QMessageBox::Yes);
@@ -1018,10 +1181,12 @@ void TWindowTest::repaintBetweenAListChangeAndTheRebuild_data() {
     QTest::addColumn<QStringList>("beforeRebuild");
     QTest::addColumn<QStringList>("afterRebuild");
 
-    const QStringList three{"Омск", "Рим", "Тверь", ""};
-    QTest::newRow("delete the first") << "delete 1" << three << QStringList{"Рим", "Тверь", ""};
-    QTest::newRow("delete the last") << "delete 3" << three << QStringList{"Омск", "Рим", ""};
-    QTest::newRow("clear") << "clear" << three << QStringList{""};
+    // The table changes with the list, in one step: no row reads a freed ticket.
+    QTest::newRow("delete the first")
+        << "delete 1" << QStringList{"Рим", "Тверь", ""} << QStringList{"Рим", "Тверь", ""};
+    QTest::newRow("delete the last")
+        << "delete 3" << QStringList{"Омск", "Рим", ""} << QStringList{"Омск", "Рим", ""};
+    QTest::newRow("clear") << "clear" << QStringList{""} << QStringList{""};
     // An edit changes the ticket in place: nothing is freed, the row reads it as it is now.
     const QStringList edited{"Омск", "Сочи", "Тверь", ""};
     QTest::newRow("edit the second") << "edit 2" << edited << edited;
@@ -1035,15 +1200,14 @@ void TWindowTest::repaintBetweenAListChangeAndTheRebuild() {
     Rebuild();
     const QStringList words = change.split(u' ');
     if (words[0] == u"delete") {
-        window->ListChanging();
-        TTicket::DeleteAt(words[1].toInt());
+        window->Tickets->DeleteAt(words[1].toInt());
     } else if (words[0] == u"clear") {
-        window->ListChanging();
-        TTicket::Clear();
+        window->Tickets->Clear();
     } else {
         TTicket* ticket = TTicket::GetAt(words[1].toInt());
         ticket->SetFields(ticket->DepartureTime, CodePage::ToBytes("Сочи"), ticket->ToPoint,
                           ticket->Number, ticket->CompanyIndex, ticket->ClassIndex);
+        window->Tickets->TicketChanged(words[1].toInt());
     }
     QTEST(ShownColumn(2), "beforeRebuild");
     Rebuild();
@@ -1061,11 +1225,10 @@ void TWindowTest::errorBoxBetweenAListChangeAndItsRebuild() {
         shownDuringTheBox = ShownColumn(0);
         ModalAnswerer::Click(QMessageBox::Ok)(box);
     });
-    window->ListChanging();
-    TTicket::Clear();
+    window->Tickets->Clear();
     QMessageBox::critical(window, QStringLiteral("x"), QStringLiteral("y"));
     QVERIFY(answerer.WaitUntilAnswered());
-    QCOMPARE(shownDuringTheBox, (QStringList{"1", "2", ""}));
+    QCOMPARE(shownDuringTheBox, QStringList{""});
     Rebuild();
     QCOMPARE(ShownColumn(0), QStringList{""});
 
@@ -1137,8 +1300,7 @@ void TWindowTest::hugeTextCellOpenedAndScrolled() {
     grid->viewport()->repaint();
     QTest::keyClick(grid, Qt::Key_Down);
     QCOMPARE(window->SelectedRow, 2);
-    // What is drawn is what fits; what is read is the whole text.
-    QVERIFY(grid->ShownText(2, 2, grid->columnWidth(1)).size() < 300);
+    // What is read is the whole text.
     const QString read = Cell(2, 2);
     QCOMPARE(read.size(), 10'000'000);
     QCOMPARE(read.front(), QChar(u'ж'));

@@ -15,10 +15,11 @@ struct DateTimeParts {
     int Millisecond = 0;
 };
 
-// Day count of a calendar date (Gregorian, proleptic); 1899-12-30 is day 0.
+// Day count of a calendar date (Gregorian, proleptic); 1899-12-30 is day 0. A day beyond the
+// end of its month counts on into the following months; the month must be 1 to 12.
 long long DaysFromDate(int year, int month, int day);
 
-// The value of a date and time of day; parts are not range-checked.
+// The value of a date and time of day; the time's parts are not range-checked.
 double EncodeDateTime(const DateTimeParts& parts);
 
 // Splits a value into date and time of day, rounded to the millisecond. Returns false, and leaves

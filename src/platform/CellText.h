@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QFontMetrics;
+class QHelpEvent;
+class QRect;
+class QWidget;
+
+// How a grid cell shows its text: 2 px from the cell's left and top edges, on one line, and a
+// text that does not fit ends in "…" where it is cut; resting the mouse on such a cell shows the
+// whole text as a tool tip. Only what fits is laid out, so a cell of millions of characters is as
+// quick as a short one.
+namespace CellText {
+
+constexpr int Margin = 2;
+
+// Where the text of a cell stands.
+QRect TextArea(const QRect& cell);
+// The text as the cell shows it.
+QString Shown(const QFontMetrics& metrics, const QRect& cell, const QString& text);
+bool IsCut(const QFontMetrics& metrics, const QRect& cell, const QString& text);
+
+// For a tool tip event over `cell` of `widget`: the whole text where the cell cuts it, else no tip.
+void ShowWholeIfCut(const QHelpEvent& event, QWidget* widget, const QRect& cell,
+                    const QString& text);
+
+} // namespace CellText

@@ -1,0 +1,278 @@
+#include "ui/TicketTableModel.h"
+
+#include "platform/CodePageTable.h"
+#include "platform/StringGrid.h"
+#include "store/TicketUnit.h"
+#include "ui/TicketNames.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr int ColumnCount = static_cast<int>(TicketColumns.size());
+
+QString NameAt(const QStringList& names, std::int32_t index) {
+    return index >= 0 && index < names.size() ? names[index] : QString();
+}
+
+QString PointText(std::string_view bytes) {
+    std::u16string buffer;
+    return CodePageTable::Instance().Decode(bytes, buffer).toString();
+}
+
+// Cell `col` of a ticket of the list, or of a copy with the same fields.
+template <class Ticket>
+QString CellText(const Ticket& ticket, int col, const DateTimeFormatter& form) {
+    std::u16string buffer;
+    switch (col) {
+    case NumberColumn:
+        return QString::number(ticket.Number);
+    case DateColumn:
+        return form.Format(ticket.DepartureTime, buffer).toString();
+    case FromColumn:
+        return PointText(ticket.FromPoint);
+    case ToColumn:
+        return PointText(ticket.ToPoint);
+    case CompanyColumn:
+        return NameAt(TicketNames::Companies(), ticket.CompanyIndex);
+    case ClassColumn:
+        return NameAt(TicketNames::Classes(), ticket.ClassIndex);
+    default:
+        return {};
+    }
+}
+
+QVariant HeaderText(int section, Qt::Orientation orientation, int role) {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
+        section >= ColumnCount)
+        return {};
+    return TicketColumns[static_cast<std::size_t>(section)].Header.toString();
+}
+
+} // namespace
+
+void SetUpTicketColumns(StringGrid& grid) {
+    for (std::size_t col = 0; col < TicketColumns.size(); ++col)
+        grid.SetColWidth(static_cast<int>(col), TicketColumns[col].Width);
+}
+
+// --- the ticket list -------------------------------------------------------------------------
+
+TicketTableModel::TicketTableModel(const RegionalSettings& settings, QObject* parent)
+    : QAbstractTableModel(parent)
+    , dateForm(std::make_shared<DateTimeFormatter>(settings)) {
+    Reindex();
+}
+
+int TicketTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : TicketCount() + 1;
+}
+
+int TicketTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+const TTicket* TicketTableModel::TicketAt(int row) const {
+    return row >= 0 && row < TicketCount() ? rows[static_cast<std::size_t>(row)] : nullptr;
+}
+
+QVariant TicketTableModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    const TTicket* ticket = TicketAt(index.row());
+    return ticket ? CellText(*ticket, index.column(), *dateForm) : QString();
+}
+
+QVariant TicketTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    return HeaderText(section, orientation, role);
+}
+
+void TicketTableModel::Add(std::unique_ptr<TTicket> ticket) {
+    // The rows before the list: should either fail, nothing has changed and the ticket is freed.
+    // Nothing runs between the two that could paint.
+    rows.push_back(ticket.get());
+    try {
+        TTicket::Add(ticket.get());
+    } catch (...) {
+        rows.pop_back();
+        throw;
+    }
+    static_cast<void>(ticket.release()); // the list owns it now
+    beginInsertRows({}, shown, shown);
+    ++shown;
+    endInsertRows();
+}
+
+void TicketTableModel::DeleteAt(std::int32_t position) {
+    if (position < 1 || position > TicketCount()) {
+        TTicket::DeleteAt(position);
+        return;
+    }
+    const int row = position - 1;
+    beginRemoveRows({}, row, row);
+    TTicket::DeleteAt(position);
+    rows.erase(rows.begin() + row);
+    --shown;
+    endRemoveRows();
+}
+
+void TicketTableModel::TicketChanged(std::int32_t position) {
+    const int row = position - 1;
+    if (row < 0 || row >= TicketCount())
+        return;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
+}
+
+void TicketTableModel::Clear() {
+    beginResetModel();
+    TTicket::Clear();
+    rows.clear();
+    shown = 0;
+    endResetModel();
+}
+
+void TicketTableModel::LoadFromFile(TTextFile& file) {
+    beginResetModel();
+    try {
+        TTicket::LoadFromFile(file);
+    } catch (...) {
+        // The tickets read before the failure stay in the list, and so in the table. Should there
+        // be no memory left to show them, the table shows none until the next rebuild, and the
+        // load's own failure is the one reported.
+        try {
+            EndReset();
+        } catch (const std::bad_alloc&) {
+        }
+        throw;
+    }
+    EndReset();
+}
+
+void TicketTableModel::Refresh(const RegionalSettings& settings) {
+    if (settings != dateForm->Settings()) {
+        dateForm = std::make_shared<DateTimeFormatter>(settings);
+        Q_EMIT dataChanged(index(0, DateColumn), index(TicketCount(), DateColumn),
+                           {Qt::DisplayRole});
+    }
+    const bool same = rows.empty() ? !TTicket::First
+                                   : rows.front() == TTicket::First && rows.back() == TTicket::Last;
+    if (same)
+        return;
+    beginResetModel();
+    EndReset();
+}
+
+void TicketTableModel::Reindex() {
+    shown = 0;
+    rows.clear();
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        rows.push_back(ticket);
+    shown = static_cast<int>(rows.size());
+}
+
+void TicketTableModel::EndReset() {
+    try {
+        Reindex();
+    } catch (...) {
+        // No memory for the rows: the table shows none rather than a part, and the view is told.
+        rows = {};
+        shown = 0;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+// --- the tickets found -----------------------------------------------------------------------
+
+namespace {
+
+// Texts go into blocks of this size; a longer pair of texts gets a block of its own.
+constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
+
+} // namespace
+
+char* FoundTickets::TextRoom(std::size_t length) {
+    while (block < blocks.size() && blocks[block].Size - blockUsed < length) {
+        ++block;
+        blockUsed = 0;
+    }
+    if (block == blocks.size()) {
+        const std::size_t size = std::max(length, TextBlockSize);
+        blocks.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+    }
+    char* room = blocks[block].Texts.get() + blockUsed;
+    blockUsed += length;
+    return room;
+}
+
+void FoundTickets::Append(const TTicket& ticket) {
+    const std::size_t fromLength = ticket.FromPoint.size();
+    const std::size_t toLength = ticket.ToPoint.size();
+    char* texts = TextRoom(fromLength + toLength);
+    std::copy(ticket.FromPoint.begin(), ticket.FromPoint.end(), texts);
+    std::copy(ticket.ToPoint.begin(), ticket.ToPoint.end(), texts + fromLength);
+    const Copy copy{
+        ticket.DepartureTime, ticket.Number, ticket.CompanyIndex, ticket.ClassIndex, texts,
+        fromLength,           toLength};
+    if (count < copies.size())
+        copies[count] = copy;
+    else
+        copies.push_back(copy);
+    ++count;
+}
+
+void FoundTickets::Clear() {
+    count = 0;
+    block = 0;
+    blockUsed = 0;
+}
+
+FoundTickets::Fields FoundTickets::At(std::size_t index) const {
+    const Copy& copy = copies[index];
+    return {copy.Number,
+            copy.CompanyIndex,
+            copy.ClassIndex,
+            copy.DepartureTime,
+            {copy.Texts, copy.FromLength},
+            {copy.Texts + copy.FromLength, copy.ToLength}};
+}
+
+int FoundTicketsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(found.Count()) + 1;
+}
+
+int FoundTicketsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FoundTicketsModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row >= found.Count() || !dateForm)
+        return QString();
+    return CellText(found.At(row), index.column(), *dateForm);
+}
+
+QVariant FoundTicketsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    return HeaderText(section, orientation, role);
+}
+
+FoundTickets FoundTicketsModel::TakeBack() {
+    beginResetModel();
+    FoundTickets shown = std::move(found);
+    found = {};
+    dateForm = nullptr;
+    endResetModel();
+    shown.Clear();
+    return shown;
+}
+
+void FoundTicketsModel::Show(FoundTickets tickets, std::shared_ptr<const DateTimeFormatter> form) {
+    beginResetModel();
+    found = std::move(tickets);
+    dateForm = std::move(form);
+    endResetModel();
+}

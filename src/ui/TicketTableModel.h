@@ -1,0 +1,166 @@
+#pragma once
+
+// The tables of tickets: the six columns described once, the main window's table as a model over
+// the program's ticket list, through which the list changes, and the search window's results as
+// a model over copies of the tickets found. A cell's text is made when it is painted or read.
+
+#include "platform/RegionalSettings.h"
+
+#include <QAbstractTableModel>
+#include <QStringView>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class StringGrid;
+class TTextFile;
+class TTicket;
+
+struct TicketColumn {
+    QStringView Header;
+    int Width;
+};
+
+enum TicketColumnIndex {
+    NumberColumn,
+    DateColumn,
+    FromColumn,
+    ToColumn,
+    CompanyColumn,
+    ClassColumn
+};
+
+inline constexpr std::array<TicketColumn, 6> TicketColumns{{
+    {u"Рейс", 50},
+    {u"Дата", 200},
+    {u"Откуда", 200},
+    {u"Куда", 200},
+    {u"Авиакомпания", 200},
+    {u"Класс", 200},
+}};
+
+// The columns' widths at creation.
+void SetUpTicketColumns(StringGrid& grid);
+
+// Row r shows the ticket at list position r + 1; one empty row ends the table. Every change of
+// the list goes through here, so that the rows and the list never part: a paint between two
+// commands finds no freed ticket.
+class TicketTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TicketTableModel(const RegionalSettings& settings, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    int TicketCount() const { return shown; }
+    // The ticket of row `row`, or null for the empty row.
+    const TTicket* TicketAt(int row) const;
+    // The date-time form the table writes in, fixed from one rebuild to the next.
+    const std::shared_ptr<const DateTimeFormatter>& DateForm() const { return dateForm; }
+
+    // Appends the ticket to the list: one row more.
+    void Add(std::unique_ptr<TTicket> ticket);
+    // Removes and frees the ticket at a list position: one row less.
+    void DeleteAt(std::int32_t position);
+    // The ticket at a list position changed in place.
+    void TicketChanged(std::int32_t position);
+    // Empties the list.
+    void Clear();
+    // Appends the tickets of a file; the rows follow however the read ends.
+    void LoadFromFile(TTextFile& file);
+
+    // The rebuild between commands: the date-time form of `settings` from now on, and a list that
+    // changed beside the model (its first or last ticket is another) read again.
+    void Refresh(const RegionalSettings& settings);
+
+private:
+    void Reindex();
+    // Ends a reset with the rows read from the list.
+    void EndReset();
+
+    // The tickets by row. A deque, so that the first row goes as fast as the last.
+    std::deque<const TTicket*> rows;
+    // The rows the views know of: all of `rows`, except while one is being added.
+    int shown = 0;
+    std::shared_ptr<const DateTimeFormatter> dateForm;
+};
+
+// Copies of the tickets a search found, compact: the fields of each, and their texts in a few
+// large blocks. Copies are appended in place, without moving the earlier ones, so that a
+// search's copies never need twice their memory; after Clear the next copies take the memory of
+// the earlier ones.
+class FoundTickets {
+public:
+    struct Fields {
+        std::int32_t Number;
+        std::int32_t CompanyIndex;
+        std::int32_t ClassIndex;
+        double DepartureTime;
+        std::string_view FromPoint;
+        std::string_view ToPoint;
+    };
+
+    void Append(const TTicket& ticket);
+    void Clear();
+    std::size_t Count() const { return count; }
+    Fields At(std::size_t index) const;
+
+private:
+    struct Copy {
+        double DepartureTime;
+        std::int32_t Number;
+        std::int32_t CompanyIndex;
+        std::int32_t ClassIndex;
+        const char* Texts; // the departure point, the destination after it
+        std::size_t FromLength;
+        std::size_t ToLength;
+    };
+
+    // Room for both texts of a ticket, in the last block or a new one.
+    char* TextRoom(std::size_t length);
+
+    struct Block {
+        std::unique_ptr<char[]> Texts;
+        std::size_t Size;
+    };
+
+    // The first `count` copies are the tickets'; the others wait to be used again.
+    std::deque<Copy> copies;
+    std::size_t count = 0;
+    std::vector<Block> blocks;
+    // The block being filled, and how much of it is.
+    std::size_t block = 0;
+    std::size_t blockUsed = 0;
+};
+
+// The found tickets as the ticket table wrote them when they were found; one empty row ends it.
+class FoundTicketsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // Shows these tickets in this date-time form from now on.
+    void Show(FoundTickets tickets, std::shared_ptr<const DateTimeFormatter> form);
+    // Shows none, and gives back the tickets shown, whose memory the next copies can use.
+    FoundTickets TakeBack();
+
+private:
+    FoundTickets found;
+    std::shared_ptr<const DateTimeFormatter> dateForm;
+};
