@@ -43,10 +43,10 @@ std::string ToBytes(const QString& text) {
 }
 
 std::optional<std::string> ExactBytes(const QString& text) {
-    QByteArray bytes;
-    if (!Encode(text, bytes))
+    std::string bytes;
+    if (!Encode(text, &bytes))
         return std::nullopt;
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return bytes;
 }
 
 bool IsRepresentable(const QString& text) {
