@@ -201,8 +201,9 @@ run_tests() {
     mkdir -p "$fonts"
     ln -s /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf \
         /usr/share/wine/fonts/{ms_sans_serif,tahoma,tahomabd}.ttf "$fonts/"
-    # A desktop-sized screen, as in the Linux tests.
-    export WINEQT_QPA_PLATFORM=offscreen:configfile=$z$checkout/tests/support/screens/1920x1080.json
+    # A desktop-sized screen, as in the Linux tests (the path without its drive: a colon parts
+    # the platform's arguments).
+    export WINEQT_QPA_PLATFORM=offscreen:configfile=$checkout/tests/support/screens/1920x1080.json
     export WINEQT_QPA_FONTDIR=$z$fonts
     # One Wine server for every test, instead of one started and stopped for each.
     wineserver -p </dev/null >/dev/null 2>&1 || true # one may be running already
