@@ -213,7 +213,8 @@ run_tests() {
     local status=0
     ctest --preset windows "$@" || status=$?
     wineserver -k || true
-    return $status
+    [ $status -ne 0 ] && return $status
+    bash scripts/unexplained-skips.sh build/windows
 }
 
 main() {
