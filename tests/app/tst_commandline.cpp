@@ -45,12 +45,18 @@ void TestCommandLine::namesTheFileByItsFullPath_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("file");
     const QString here = QDir::currentPath();
+    // "/" on Linux, "C:/" or the like on Windows.
+    const QString root = QDir::rootPath();
     QTest::newRow("none") << QStringList{} << QString();
-    QTest::newRow("absolute") << QStringList{"/srv/a.txt"} << "/srv/a.txt";
+    QTest::newRow("absolute") << QStringList{root + "srv/a.txt"} << root + "srv/a.txt";
     QTest::newRow("relative") << QStringList{"a.txt"} << here + "/a.txt";
-    QTest::newRow("dot segments") << QStringList{"/srv/x/../a.txt"} << "/srv/a.txt";
+    QTest::newRow("dot segments") << QStringList{root + "srv/x/../a.txt"} << root + "srv/a.txt";
     QTest::newRow("dash after --") << QStringList{"--", "-a.txt"} << here + "/-a.txt";
-    QTest::newRow("cyrillic") << QStringList{"/srv/билеты.txt"} << "/srv/билеты.txt";
+    QTest::newRow("cyrillic") << QStringList{root + "srv/билеты.txt"} << root + "srv/билеты.txt";
+#ifdef Q_OS_WIN
+    QTest::newRow("backslashes") << QStringList{root + "srv\\билеты.txt"}
+                                 << root + "srv/билеты.txt";
+#endif
 }
 
 void TestCommandLine::namesTheFileByItsFullPath() {
