@@ -5,10 +5,11 @@
 
 #include "store/FileErrors.h"
 #include "store/FileStamp.h"
+#include "store/InPlaceSave.h"
+#include "store/KeptCopy.h"
 #include "store/WindowsApi.h"
 
 #include <fcntl.h>
-#include <io.h>
 
 #include <optional>
 #include <random>
@@ -119,16 +120,6 @@ void WriteWhole(OpenFile& file, const FileContent& content) {
     file.Close();
 }
 
-// A failure part-way leaves the file cut off: only for the cases that cannot be done otherwise.
-void WriteInPlace(const std::string& target, std::optional<OpenFile>& old,
-                  const FileContent& content) {
-    if (!old)
-        old.emplace(target, O_WRONLY | O_CREAT);
-    if (::_chsize_s(old->Descriptor(), 0) != 0)
-        old->Fail(errno);
-    WriteWhole(*old, content);
-}
-
 } // namespace
 
 FileStamp SaveFileDurably(const std::string& target, const FileContent& content) {
@@ -136,19 +127,21 @@ FileStamp SaveFileDurably(const std::string& target, const FileContent& content)
     OpenExisting(target, old);
     // Writing in place is what is left where no new file can be made in the folder, and for a
     // file with several hard links, which a new file would part from the others.
-    if (old && old->Status().st_nlink > 1) {
-        WriteInPlace(target, old, content);
-        return StampOf(target);
-    }
+    if (old && old->Status().st_nlink > 1)
+        return SaveInPlace(*old, target, content);
     NewFile replacement(target);
     if (!replacement.Made()) {
-        WriteInPlace(target, old, content);
-        return StampOf(target);
+        if (!old)
+            throw AccessDenied(); // no file to write in place, and none may be made
+        return SaveInPlace(*old, target, content);
     }
     WriteWhole(replacement.Content(), content);
     // Our own handle on the old file would keep it from being replaced.
     const bool existing = old.has_value();
+    const FileIdentity replaced = existing ? old->Identity() : FileIdentity{};
     old.reset();
     replacement.TakePlaceOf(target, existing);
+    if (existing)
+        DropKeptCopies(target, replaced);
     return StampOf(target);
 }
