@@ -70,15 +70,6 @@ QByteArray FailureWithoutPrivileges(const std::function<QByteArray()>& operation
     });
 }
 
-// Every name in a folder, hidden ones included.
-QByteArray FolderEntries(const QString& folder) {
-    return QDir(folder)
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                   QDir::Name)
-        .join(' ')
-        .toUtf8();
-}
-
 mode_t ModeOf(const QString& path) {
     struct stat info {};
     return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_mode & 07777 : 0;
