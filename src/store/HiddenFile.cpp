@@ -77,7 +77,7 @@ HiddenFile::~HiddenFile() {
 
 void HiddenFile::RenameOver(const std::string& name) {
     ::RenameOver(Path, name);
-    Renamed = true;
+    Moved();
 }
 
 void HiddenFile::Discard() {

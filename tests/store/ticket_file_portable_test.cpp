@@ -105,6 +105,7 @@ private Q_SLOTS:
     void failedInPlaceSavePutsOldContentBack();
     void keptCopyOfferedUntilSaved_data();
     void keptCopyOfferedUntilSaved();
+    void staleHiddenFilesRemoved();
 
 private:
     QString PathOf(const QString& name) const { return Folder->filePath(name); }
@@ -524,6 +525,23 @@ void TicketFilePortableTest::keptCopyOfferedUntilSaved() {
     QCOMPARE(Save(path), QByteArray());
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+}
+
+void TicketFilePortableTest::staleHiddenFilesRemoved() {
+    QVERIFY(WriteBytes(PathOf("tickets"), ExampleRecord));
+    for (const char* name : {".tickets.abcdefgh", ".tickets.0123wxyz", ".tickets.held0000",
+                             ".tickets.short", ".tickets.abcdefgh.x", ".other.abcdefgh"})
+        QVERIFY(WriteBytes(PathOf(name), "part of a list"));
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+    {
+        // A save still writing its hidden file holds it locked.
+        OpenFile held(PathOf(".tickets.held0000").toStdString(), O_RDONLY);
+        QVERIFY(held.TryLock(false));
+        QCOMPARE(Save(PathOf("tickets")), QByteArray());
+    }
+    QCOMPARE(FolderEntries(Folder->path()),
+             QByteArray(".other.abcdefgh .tickets.abcdefgh.x .tickets.held0000 .tickets.short "
+                        "tickets"));
 }
 
 QTEST_GUILESS_MAIN(TicketFilePortableTest)

@@ -20,7 +20,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -146,7 +145,6 @@ private Q_SLOTS:
     void killedSaveLeavesNothingBehindLater_data();
     void killedSaveLeavesNothingBehindLater();
     void inPlaceSaveOnFullDisk();
-    void staleHiddenFilesRemoved();
     void twoSavesNeverInterleave_data();
     void twoSavesNeverInterleave();
     void linksInSharedFolders_data();
@@ -680,27 +678,6 @@ void TicketFileTest::inPlaceSaveOnFullDisk() {
     if (outcome == "skip")
         QSKIP("a small file system cannot be mounted here");
     QCOMPARE(outcome, QByteArray("28 I/O error 28"));
-}
-
-void TicketFileTest::staleHiddenFilesRemoved() {
-    const QString folder = OwnFolder();
-    QVERIFY(!folder.isEmpty());
-    const auto In = [&](const char* name) { return folder + "/" + name; };
-    QVERIFY(WriteBytes(In("tickets"), ExampleRecord));
-    for (const char* name : {".tickets.abcdefgh", ".tickets.0123wxyz", ".tickets.held0000",
-                             ".tickets.short", ".tickets.abcdefgh.x", ".other.abcdefgh"})
-        QVERIFY(WriteBytes(In(name), "part of a list"));
-    // A save still writing its hidden file holds it locked.
-    const int held =
-        ::open(In(".tickets.held0000").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    QCOMPARE(::flock(held, LOCK_EX), 0);
-    AddTickets({T(1, 2, "a", "b", 3, 4)});
-    const QByteArray result = Save(In("tickets"));
-    ::close(held);
-    QCOMPARE(result, QByteArray());
-    QCOMPARE(FolderEntries(folder),
-             QByteArray(".other.abcdefgh .tickets.abcdefgh.x .tickets.held0000 .tickets.short "
-                        "tickets"));
 }
 
 void TicketFileTest::twoSavesNeverInterleave_data() {
