@@ -214,6 +214,31 @@ namespace {
 // Texts go into blocks of this size; a longer pair of texts gets a block of its own.
 constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
 
+// Room for a length in seven-bit groups, the last one's high bit clear.
+constexpr std::size_t MaxLengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
+
+char* PutLength(char* out, std::size_t length) {
+    for (; length >= 0x80; length >>= 7)
+        *out++ = static_cast<char>(0x80 | (length & 0x7F));
+    *out++ = static_cast<char>(length);
+    return out;
+}
+
+const char* TakeLength(const char* in, std::size_t& length) {
+    length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*in++);
+        length |= std::size_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80)
+            return in;
+    }
+}
+
+std::size_t LengthBytes(std::size_t length) {
+    char scratch[MaxLengthBytes];
+    return static_cast<std::size_t>(PutLength(scratch, length) - scratch);
+}
+
 } // namespace
 
 char* FoundTickets::TextRoom(std::size_t length) {
@@ -233,12 +258,12 @@ char* FoundTickets::TextRoom(std::size_t length) {
 void FoundTickets::Append(const TTicket& ticket) {
     const std::size_t fromLength = ticket.FromPoint.size();
     const std::size_t toLength = ticket.ToPoint.size();
-    char* texts = TextRoom(fromLength + toLength);
-    std::copy(ticket.FromPoint.begin(), ticket.FromPoint.end(), texts);
-    std::copy(ticket.ToPoint.begin(), ticket.ToPoint.end(), texts + fromLength);
-    const Copy copy{
-        ticket.DepartureTime, ticket.Number, ticket.CompanyIndex, ticket.ClassIndex, texts,
-        fromLength,           toLength};
+    char* texts = TextRoom(LengthBytes(fromLength) + LengthBytes(toLength) + fromLength + toLength);
+    char* out = PutLength(PutLength(texts, fromLength), toLength);
+    out = std::copy(ticket.FromPoint.begin(), ticket.FromPoint.end(), out);
+    std::copy(ticket.ToPoint.begin(), ticket.ToPoint.end(), out);
+    const Copy copy{ticket.DepartureTime, ticket.Number, ticket.CompanyIndex, ticket.ClassIndex,
+                    texts};
     if (count < copies.size())
         copies[count] = copy;
     else
@@ -254,12 +279,11 @@ void FoundTickets::Clear() {
 
 FoundTickets::Fields FoundTickets::At(std::size_t index) const {
     const Copy& copy = copies[index];
-    return {copy.Number,
-            copy.CompanyIndex,
-            copy.ClassIndex,
-            copy.DepartureTime,
-            {copy.Texts, copy.FromLength},
-            {copy.Texts + copy.FromLength, copy.ToLength}};
+    std::size_t fromLength = 0;
+    std::size_t toLength = 0;
+    const char* from = TakeLength(TakeLength(copy.Texts, fromLength), toLength);
+    return {copy.Number,        copy.CompanyIndex,  copy.ClassIndex,
+            copy.DepartureTime, {from, fromLength}, {from + fromLength, toLength}};
 }
 
 int FoundTicketsModel::rowCount(const QModelIndex& parent) const {

@@ -123,14 +123,15 @@ public:
     Fields At(std::size_t index) const;
 
 private:
+    // 32 bytes: a search may find millions.
     struct Copy {
         double DepartureTime;
         std::int32_t Number;
         std::int32_t CompanyIndex;
         std::int32_t ClassIndex;
-        const char* Texts; // the departure point, the destination after it
-        std::size_t FromLength;
-        std::size_t ToLength;
+        // The two texts' lengths, seven bits a byte (a point's length fits one), then the
+        // departure point and the destination.
+        const char* Texts;
     };
 
     // Room for both texts of a ticket, in the last block or a new one.
