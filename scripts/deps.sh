@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages a step needs, or tells how.
-#   deps.sh build|test|package|ci
+#   deps.sh build|test|package|ci|windows|windows-source
 set -euo pipefail
 
 build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools librsvg2-bin qt6-translations-l10n
@@ -8,13 +8,20 @@ build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools librsvg2-bin qt
 test=(libbenchmark-dev xvfb xauth xdotool openbox xclip x11-xkb-utils fonts-dejavu-core)
 package=(dpkg-dev lintian desktop-file-utils appstream)
 ci=(clang-14 clang-tidy-14 libclang-rt-14-dev)
+# The Windows cross-build (scripts/windows.sh): compilers, the host Qt's tools, Wine and NSIS.
+windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev qt6-base-dev
+         qt6-base-dev-tools librsvg2-bin icoutils qt6-translations-l10n xz-utils wine fonts-wine
+         fonts-liberation fonts-dejavu-core nsis zip)
+windows_source=(dpkg-dev)
 
 case "${1:-build}" in
     build) want=("${build[@]}") ;;
     test) want=("${build[@]}" "${test[@]}") ;;
     package) want=("${build[@]}" "${package[@]}") ;;
-    ci) want=("${build[@]}" "${test[@]}" "${package[@]}" "${ci[@]}") ;;
-    *) echo "usage: $0 build|test|package|ci" >&2; exit 2 ;;
+    ci) want=("${build[@]}" "${test[@]}" "${package[@]}" "${ci[@]}" "${windows[@]}") ;;
+    windows) want=("${windows[@]}") ;;
+    windows-source) want=("${windows[@]}" "${windows_source[@]}") ;;
+    *) echo "usage: $0 build|test|package|ci|windows|windows-source" >&2; exit 2 ;;
 esac
 
 missing=()

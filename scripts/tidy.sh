@@ -23,7 +23,8 @@ cmake --build --preset default -j"$jobs"
 if [ $# -gt 0 ]; then
     files=("$@")
 else
-    mapfile -t files < <(find src -name '*.cpp' | sort)
+    # The Windows file layer (*Windows.cpp) is built only by the cross-build.
+    mapfile -t files < <(find src -name '*.cpp' ! -name '*Windows.cpp' | sort)
 fi
 [ ${#files[@]} -eq 0 ] && exit 0
 

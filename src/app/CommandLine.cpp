@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ParentConsole.h"
+
 #include "platform/Guard.h"
 #include "ui/WindowUnit.h"
 
@@ -9,8 +11,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
-
-#include <cstdio>
 
 namespace {
 
@@ -111,11 +111,7 @@ ProgramCommand Conversion(const QCommandLineParser& parser, const QStringList& f
 } // namespace
 
 void PrintOnTerminal(const QString& text, bool fault) {
-    std::FILE* stream = fault ? stderr : stdout;
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    if (!text.endsWith(QLatin1Char('\n')))
-        std::fputc('\n', stream);
-    std::fflush(stream);
+    WriteToTerminal(text.endsWith(QLatin1Char('\n')) ? text : text + QLatin1Char('\n'), fault);
 }
 
 ProgramCommand ReadCommandLine(const QStringList& arguments) {

@@ -66,7 +66,11 @@ double NowDateTime() {
     const auto now = system_clock::now();
     const std::time_t wholeSeconds = system_clock::to_time_t(now);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &wholeSeconds); // the same, under Windows' name and order
+#else
     localtime_r(&wholeSeconds, &local);
+#endif
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     DateTimeParts parts;
     parts.Year = local.tm_year + 1900;

@@ -1,19 +1,30 @@
 #include "platform/CodePage.h"
 
-#include <QByteArray>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/CodePageTable.h"
 
 namespace {
 
-constexpr const char* CodePageName = "windows-1251";
 constexpr char16_t EndOfFileMark = 0x1A;
 
-// A fresh encoder each time: its error state is only reliable on a new object.
-bool Encode(const QString& text, QByteArray& bytes) {
-    QStringEncoder encoder(CodePageName);
-    bytes = encoder.encode(text);
-    return !encoder.hasError();
+// Writes the bytes of `text` into `bytes` when given; a character the code page cannot hold
+// becomes one 1A byte, a character outside the 16-bit range (a surrogate pair) included.
+// Returns whether every character had a byte.
+bool Encode(const QString& text, std::string* bytes) {
+    const CodePageTable& table = CodePageTable::Instance();
+    bool all = true;
+    if (bytes)
+        bytes->reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        char byte = static_cast<char>(EndOfFileMark);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        if (c.isSurrogate() || !table.Encode(c.unicode(), byte))
+            all = false;
+        if (bytes)
+            bytes->push_back(byte);
+    }
+    return all;
 }
 
 } // namespace
@@ -21,26 +32,25 @@ bool Encode(const QString& text, QByteArray& bytes) {
 namespace CodePage {
 
 QString ToQString(const std::string& bytes) {
-    QStringDecoder decoder(CodePageName);
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    std::u16string buffer;
+    return CodePageTable::Instance().Decode(bytes, buffer).toString();
 }
 
 std::string ToBytes(const QString& text) {
-    QByteArray bytes;
-    Encode(text, bytes);
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    std::string bytes;
+    Encode(text, &bytes);
+    return bytes;
 }
 
 std::optional<std::string> ExactBytes(const QString& text) {
-    QByteArray bytes;
-    if (!Encode(text, bytes))
+    std::string bytes;
+    if (!Encode(text, &bytes))
         return std::nullopt;
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return bytes;
 }
 
 bool IsRepresentable(const QString& text) {
-    QByteArray bytes;
-    return Encode(text, bytes);
+    return Encode(text, nullptr);
 }
 
 bool IsOneLineText(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "platform/CompletingComboBox.h"
 #include "platform/DialogFrame.h"
+#include "platform/FileName.h"
 #include "platform/FormFont.h"
 #include "platform/FormGeometry.h"
 #include "platform/Guard.h"
@@ -142,7 +143,7 @@ void TWindow::StringGrid1SelectCell(int /*col*/, int row, bool& /*canSelect*/) {
 // --- the file commands -----------------------------------------------------------------------
 
 void TWindow::BindFile(const QString& path) {
-    TicketFile.Assign(QFile::encodeName(path).toStdString());
+    TicketFile.Assign(StoreFileName(path));
     fileBound = true;
     ShowCaption();
 }
@@ -153,9 +154,9 @@ void TWindow::UnbindFile() {
 }
 
 void TWindow::ShowCaption() {
-    setWindowTitle(fileBound ? NoFileCaption + QStringLiteral(" - ") +
-                                   QFile::decodeName(QByteArray::fromStdString(TicketFile.Path()))
-                             : NoFileCaption);
+    setWindowTitle(fileBound
+                       ? NoFileCaption + QStringLiteral(" - ") + ShownFileName(TicketFile.Path())
+                       : NoFileCaption);
 }
 
 bool TWindow::QuerySave() {

@@ -45,12 +45,18 @@ void TestCommandLine::namesTheFileByItsFullPath_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("file");
     const QString here = QDir::currentPath();
+    // "/" on Linux, "C:/" or the like on Windows.
+    const QString root = QDir::rootPath();
     QTest::newRow("none") << QStringList{} << QString();
-    QTest::newRow("absolute") << QStringList{"/srv/a.txt"} << "/srv/a.txt";
+    QTest::newRow("absolute") << QStringList{root + "srv/a.txt"} << root + "srv/a.txt";
     QTest::newRow("relative") << QStringList{"a.txt"} << here + "/a.txt";
-    QTest::newRow("dot segments") << QStringList{"/srv/x/../a.txt"} << "/srv/a.txt";
+    QTest::newRow("dot segments") << QStringList{root + "srv/x/../a.txt"} << root + "srv/a.txt";
     QTest::newRow("dash after --") << QStringList{"--", "-a.txt"} << here + "/-a.txt";
-    QTest::newRow("cyrillic") << QStringList{"/srv/билеты.txt"} << "/srv/билеты.txt";
+    QTest::newRow("cyrillic") << QStringList{root + "srv/билеты.txt"} << root + "srv/билеты.txt";
+#ifdef Q_OS_WIN
+    QTest::newRow("backslashes") << QStringList{root + "srv\\билеты.txt"}
+                                 << root + "srv/билеты.txt";
+#endif
 }
 
 void TestCommandLine::namesTheFileByItsFullPath() {
@@ -77,7 +83,8 @@ void TestCommandLine::namedFileIsOpenedAsByOpen() {
     const QString path = WriteTicketFile();
     QVERIFY(!path.isEmpty());
     OpenWhenRunning(*windows.Main, path);
-    QTRY_COMPARE(windows.Main->windowTitle(), QStringLiteral("Тарвело - ") + path);
+    QTRY_COMPARE(windows.Main->windowTitle(),
+                 QStringLiteral("Тарвело - ") + QDir::toNativeSeparators(path));
     StringGrid* grid = windows.Main->StringGrid1;
     QCOMPARE(grid->RowCount(), 3);
     QCOMPARE(grid->Cells(0, 1), QStringLiteral("77"));
@@ -91,7 +98,7 @@ void TestCommandLine::namedFileIsOpenedAsByOpen() {
 void TestCommandLine::namedFileWaitsForTheWindowToBeActive() {
     const QString path = WriteTicketFile();
     QVERIFY(!path.isEmpty());
-    const QString bound = QStringLiteral("Тарвело - ") + path;
+    const QString bound = QStringLiteral("Тарвело - ") + QDir::toNativeSeparators(path);
     QWidget other;
     other.show();
     other.activateWindow();

@@ -271,7 +271,12 @@ void TestApplication::regionalSettingsStayTheUsers() {
     // Only the texts are Russian: dates and times are still written the American way.
     QCOMPARE(QLocale::system().name(), QStringLiteral("en_US"));
     const RegionalSettings settings = SystemRegionalSettings();
+#ifdef Q_OS_WIN
+    // Windows' own short date for English (United States) has four-digit years.
+    QCOMPARE(settings.ShortDatePattern, QStringLiteral("M/d/yyyy"));
+#else
     QCOMPARE(settings.ShortDatePattern, QStringLiteral("M/d/yy"));
+#endif
     QCOMPARE(settings.AmDesignator, QStringLiteral("AM"));
     QVERIFY(!settings.TwentyFourHour);
 }

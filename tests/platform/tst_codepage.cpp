@@ -22,6 +22,7 @@ private Q_SLOTS:
 
 void TestCodePage::everyByteRoundTrips() {
     // 98, which the code page leaves undefined, too: a ticket file read in saves back unchanged.
+    // The table is the same on every system, so this holds on Windows as on Linux.
     for (int b = 0; b < 256; ++b) {
         const std::string bytes(1, static_cast<char>(b));
         const QString text = CodePage::ToQString(bytes);
@@ -34,10 +35,17 @@ void TestCodePage::knownCharacters_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("capital A") << QStringLiteral("А") << QByteArray("\xC0");
+    QTest::newRow("capital ya") << QStringLiteral("Я") << QByteArray("\xDF");
+    QTest::newRow("small a") << QStringLiteral("а") << QByteArray("\xE0");
     QTest::newRow("small ya") << QStringLiteral("я") << QByteArray("\xFF");
     QTest::newRow("yo") << QStringLiteral("Ёё") << QByteArray("\xA8\xB8");
     QTest::newRow("numero sign") << QStringLiteral("№") << QByteArray("\xB9");
     QTest::newRow("euro sign") << QStringLiteral("€") << QByteArray("\x88");
+    QTest::newRow("ukrainian ghe") << QStringLiteral("Ґґ") << QByteArray("\xA5\xB4");
+    QTest::newRow("serbian dje") << QStringLiteral("Ђђ") << QByteArray("\x80\x90");
+    QTest::newRow("undefined byte 98") << QStringLiteral("\uFFFD") << QByteArray("\x98");
+    QTest::newRow("trade mark") << QStringLiteral("™") << QByteArray("\x99");
+    QTest::newRow("delete") << QStringLiteral("\u007F") << QByteArray("\x7F");
     QTest::newRow("no-break space") << QStringLiteral("\u00A0") << QByteArray("\xA0");
     QTest::newRow("ascii") << QStringLiteral("Atlasjet ( JAL )") << QByteArray("Atlasjet ( JAL )");
 }
@@ -57,6 +65,9 @@ void TestCodePage::unrepresentableCharacterBecomesEndOfFileByte() {
     // Asking twice gives the same answer: no converter state is carried over.
     QVERIFY(!CodePage::IsRepresentable(QStringLiteral("中")));
     QVERIFY(CodePage::IsRepresentable(QStringLiteral("Москва")));
+    // A character beyond 16 bits is one character, and one byte.
+    QCOMPARE(CodePage::ToBytes(QStringLiteral("a\U0001F600b")), std::string("a\x1A"
+                                                                            "b"));
 }
 
 void TestCodePage::oneLineText_data() {
@@ -71,7 +82,10 @@ void TestCodePage::oneLineText_data() {
     QTest::newRow("chinese") << QStringLiteral("北京") << false;
     QTest::newRow("emoji") << QStringLiteral("Рим \U0001F600") << false;
     QTest::newRow("greek") << QStringLiteral("Αθήνα") << false;
-    QTest::newRow("replacement character") << QStringLiteral("\uFFFD") << false;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD83D)) << false;
+    QTest::newRow("latin-1 letter") << QStringLiteral("Zürich") << false;
+    // It stands for the undefined byte 98, so it saves as that byte and reads back the same.
+    QTest::newRow("replacement character") << QStringLiteral("\uFFFD") << true;
 }
 
 void TestCodePage::oneLineText() {

@@ -43,6 +43,11 @@ void FormFontTest::showsTheFaceOfTheWholeList() {
     QFETCH(bool, bold);
     QFETCH(bool, italic);
     QFETCH(int, writingSystem);
+#ifdef Q_OS_WIN
+    if (italic && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("the designed face has no italic, and the offscreen platform's font list on Windows "
+              "then takes another family; Windows' own font engine slants the designed face");
+#endif
     QFont font = FormFont();
     QFont wanted = WholeList();
     for (QFont* each : {&font, &wanted}) {

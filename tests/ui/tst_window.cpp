@@ -38,9 +38,11 @@
 
 #include <memory>
 
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -51,8 +53,9 @@ void AddTicket(std::int32_t number, const QString& from = QStringLiteral("Мос
                              company, cabinClass));
 }
 
+// The caption shows the path as the system writes it (back slashes on Windows).
 QString Caption(const QString& path) {
-    return TWindow::NoFileCaption + QStringLiteral(" - ") + path;
+    return TWindow::NoFileCaption + QStringLiteral(" - ") + QDir::toNativeSeparators(path);
 }
 
 int ListLength() {
@@ -753,9 +756,15 @@ void TWindowTest::failedSaveIsReported_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
 
+#ifdef Q_OS_WIN
+    // NUL names the null device in every folder.
+    QTest::newRow("device") << QDir::tempPath() + "/NUL"
+                            << "File access denied.";
+#else
     QTest::newRow("device") << "/dev/full"
                             << "File access denied.";
-    QTest::newRow("missing folder") << "/nonexistent-folder/t.txt"
+#endif
+    QTest::newRow("missing folder") << QDir::rootPath() + "nonexistent-folder/t.txt"
                                     << "Invalid filename.";
     QTest::newRow("folder") << ""
                             << "File access denied.";
@@ -882,6 +891,10 @@ void TWindowTest::interruptedSaveOfferedAtOpen_data() {
 }
 
 void TWindowTest::interruptedSaveOfferedAtOpen() {
+#ifdef Q_OS_WIN
+    QSKIP(
+        "an in-place save on Windows keeps no copy of the old content yet: there is none to offer");
+#else
     QFETCH(int, answer);
     QFETCH(QStringList, firstColumn);
     QFETCH(bool, modified);
@@ -915,9 +928,13 @@ void TWindowTest::interruptedSaveOfferedAtOpen() {
     Key(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(answerer.Seen().size(), 2);
     QVERIFY(!QFile::exists(copy));
+#endif
 }
 
 void TWindowTest::outOfMemoryAtOpenKeepsTableAndListInStep() {
+#ifdef Q_OS_WIN
+    QSKIP("needs a limit on the process's address space (setrlimit), which Windows does not have");
+#else
     if (SanitizedBuild)
         QSKIP("the sanitizers need more address space than the limit leaves");
     const QByteArray limitedRun = qgetenv("TARVELO_TEST_LIMITED_OPEN");
@@ -969,6 +986,7 @@ void TWindowTest::outOfMemoryAtOpenKeepsTableAndListInStep() {
         QVERIFY(!TTicket::Modified);
     else
         QCOMPARE(Cell(0, ListLength()), QStringLiteral("1"));
+#endif
 }
 
 void TWindowTest::addEditDeleteKeepTheTableInStep() {

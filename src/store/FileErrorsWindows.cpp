@@ -1,0 +1,92 @@
+// The operating system's failures as the ticket file reports them, from Windows' error codes.
+
+#include "store/FileErrors.h"
+#include "store/WindowsApi.h"
+
+#include <cerrno>
+#include <utility>
+
+EInOutError::EInOutError(int code, std::string message)
+    : ErrorCode(code)
+    , Message(std::move(message)) {}
+
+std::wstring WidePath(const std::string& path) {
+    if (path.empty())
+        return {};
+    const int size = static_cast<int>(path.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, path.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, path.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string FolderOf(const std::string& path) {
+    // Both slashes part a Windows path, and "C:name" is a name in the current folder of drive C.
+    const auto slash = path.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
+    const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+    return path.substr(0, root ? slash + 1 : slash);
+}
+
+bool FolderExists(const std::string& path) {
+    if (path.empty())
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(WidePath(FolderOf(path)).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+EInOutError WindowsError(DWORD error, const std::string& path) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+        // A missing folder on the way is reported by some file systems as a missing file.
+        return FolderExists(path) ? EInOutError(2, "File not found")
+                                  : EInOutError(3, "Invalid filename");
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+        return EInOutError(3, "Invalid filename");
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EInOutError(4, "Too many open files");
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    // The old file could not give way to the new one: it is held open by another program.
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+        return AccessDenied();
+    default:
+        return EInOutError(static_cast<int>(error), "I/O error " + std::to_string(error));
+    }
+}
+
+// Reads and writes go through the C runtime's descriptors, which give errno values.
+EInOutError OsError(int error, const std::string& path) {
+    switch (error) {
+    case ENOENT:
+        return FolderExists(path) ? EInOutError(2, "File not found")
+                                  : EInOutError(3, "Invalid filename");
+    case EMFILE:
+    case ENFILE:
+        return EInOutError(4, "Too many open files");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return AccessDenied();
+    case ENOSPC:
+        return WindowsError(ERROR_DISK_FULL, path);
+    default:
+        return EInOutError(error, "I/O error " + std::to_string(error));
+    }
+}
+
+EInOutError AccessDenied() {
+    return EInOutError(5, "File access denied");
+}
+
+EInOutError InvalidNumber() {
+    return EInOutError(106, "Invalid numeric input");
+}

@@ -1,0 +1,150 @@
+// One open file of a ticket file operation, on Windows.
+
+#include "store/OpenFile.h"
+
+#include "store/FileErrors.h"
+#include "store/WindowsApi.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace {
+
+struct CreateArguments {
+    DWORD Access;
+    DWORD Disposition;
+};
+
+// The open(2) flags the store uses, as CreateFileW takes them.
+CreateArguments FromFlags(int flags) {
+    const bool write = (flags & O_ACCMODE) != O_RDONLY;
+    DWORD disposition = OPEN_EXISTING;
+    if ((flags & O_CREAT) && (flags & O_EXCL))
+        disposition = CREATE_NEW;
+    else if (flags & O_CREAT)
+        disposition = (flags & O_TRUNC) ? CREATE_ALWAYS : OPEN_ALWAYS;
+    else if (flags & O_TRUNC)
+        disposition = TRUNCATE_EXISTING;
+    return {write ? DWORD{GENERIC_WRITE} : DWORD{GENERIC_READ}, disposition};
+}
+
+HANDLE Handle(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+} // namespace
+
+OpenFile::OpenFile(const std::string& path, int flags, mode_t /*mode*/)
+    : PathName(path)
+    , Fd(-1) {
+    const CreateArguments how = FromFlags(flags);
+    // Others may read, write, rename and delete the file while it is open: a save replaces it
+    // by name, and a scanner or an editor that holds it keeps that right too.
+    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), how.Access,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, how.Disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        throw WindowsError(::GetLastError(), PathName);
+    // Only a file on a disk is a ticket file: a console, a printer port or a pipe is refused.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(file);
+        throw AccessDenied();
+    }
+    // The C runtime's descriptor, in binary mode, so that CR LF reaches the file unchanged.
+    Fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file),
+                           _O_BINARY | (how.Access == GENERIC_READ ? _O_RDONLY : 0));
+    if (Fd < 0) {
+        ::CloseHandle(file);
+        throw OsError(EMFILE, PathName);
+    }
+    Refresh();
+}
+
+void OpenFile::Refresh() {
+    if (::fstat(Fd, &Info) != 0)
+        Fail(errno);
+    // The C runtime counts one link for every file; a save must know of the others.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(Fd), &info))
+        throw WindowsError(::GetLastError(), PathName);
+    Info.st_nlink = static_cast<decltype(Info.st_nlink)>(info.nNumberOfLinks);
+}
+
+OpenFile::OpenFile(Measuring)
+    : Fd(-1) {}
+
+OpenFile::~OpenFile() {
+    if (Fd >= 0)
+        ::_close(Fd);
+}
+
+void OpenFile::Fail(int error) const {
+    throw OsError(error, PathName);
+}
+
+void OpenFile::Write(const char* data, std::size_t count) {
+    WrittenBytes += count;
+    if (Fd < 0)
+        return;
+    while (count > 0) {
+        const auto piece = static_cast<unsigned>(std::min<std::size_t>(count, 1U << 30));
+        const int written = ::_write(Fd, data, piece);
+        if (written < 0)
+            Fail(errno);
+        if (written == 0)
+            Fail(EIO);
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+// Windows locks are mandatory for the bytes they cover: two saves agree on one byte far beyond
+// any ticket file's end, so that readers of the content are never kept out.
+namespace {
+
+constexpr DWORD LockOffsetHigh = 0x7FFFFFFF;
+
+bool LockByte(int fd, DWORD flags) {
+    OVERLAPPED at{};
+    at.OffsetHigh = LockOffsetHigh;
+    return ::LockFileEx(Handle(fd), flags | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+} // namespace
+
+void OpenFile::Lock() {
+    using namespace std::chrono_literals;
+    // Another save of the file takes well under this; a program that keeps the lock for longer
+    // must not hang the caller.
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (!LockByte(Fd, LOCKFILE_EXCLUSIVE_LOCK)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
+            return; // a file system without locks: each save is still whole
+        if (error != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() > giveUp)
+            throw WindowsError(error, PathName);
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+bool OpenFile::TryLock(bool shared) {
+    return LockByte(Fd, shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK);
+}
+
+void OpenFile::Sync() {
+    if (!::FlushFileBuffers(Handle(Fd)))
+        throw WindowsError(::GetLastError(), PathName);
+}
+
+void OpenFile::Close() {
+    if (::_close(std::exchange(Fd, -1)) != 0)
+        Fail(errno);
+}
