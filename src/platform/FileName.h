@@ -1,8 +1,9 @@
 #pragma once
 
 // A file name as the ticket store takes it: the bytes the operating system's file calls name the
-// file by.
+// file by; and back, as the window shows it.
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -15,5 +16,14 @@ inline std::string StoreFileName(const QString& path) {
     return path.toStdString();
 #else
     return QFile::encodeName(path).toStdString();
+#endif
+}
+
+// The store's name of a file as the user reads it, with the system's own separators.
+inline QString ShownFileName(const std::string& name) {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QString::fromStdString(name));
+#else
+    return QFile::decodeName(QByteArray::fromStdString(name));
 #endif
 }

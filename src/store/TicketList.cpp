@@ -87,6 +87,10 @@ void TTicket::FreeChain(TTicket* ticket) {
     }
 }
 
+std::int32_t TTicket::Count() {
+    return static_cast<std::int32_t>(Positions.Count());
+}
+
 TTicket* TTicket::GetAt(std::int32_t position) {
     if (position < 1 || position > Positions.Count())
         return nullptr;

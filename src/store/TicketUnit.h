@@ -104,6 +104,8 @@ public:
     static void Clear();
     // Frees `ticket` and every ticket after it along Next; works for chains of any length.
     static void FreeChain(TTicket* ticket);
+    // How many tickets the list holds; the list keeps the count.
+    static std::int32_t Count();
     // The ticket at a 1-based position, or null. A walk of a few dozen tickets at most: the list
     // notes where every 32nd ticket stands.
     static TTicket* GetAt(std::int32_t position);

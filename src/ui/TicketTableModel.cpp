@@ -59,6 +59,20 @@ void SetUpTicketColumns(StringGrid& grid) {
 
 // --- the ticket list -------------------------------------------------------------------------
 
+namespace {
+
+// A view keeps a few bytes for each row of its model (its row header notes each row's size),
+// and the toolkit ends the program when it finds no memory for them. The model asks for twice
+// that first and gives it back untouched, so that a list too large to show fails here instead.
+void EnsureViewRoom(int rows) {
+    constexpr std::size_t BytesPerRow = 16;
+    // Held through a volatile pointer, or the compiler would leave out the request it sees freed.
+    void* volatile room = ::operator new(static_cast<std::size_t>(rows) * BytesPerRow);
+    ::operator delete(room);
+}
+
+} // namespace
+
 TicketTableModel::TicketTableModel(const RegionalSettings& settings, QObject* parent)
     : QAbstractTableModel(parent)
     , dateForm(std::make_shared<DateTimeFormatter>(settings)) {
@@ -74,7 +88,13 @@ int TicketTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 const TTicket* TicketTableModel::TicketAt(int row) const {
-    return row >= 0 && row < TicketCount() ? rows[static_cast<std::size_t>(row)] : nullptr;
+    if (row < 0 || row >= TicketCount())
+        return nullptr;
+    if (row != cursorRow)
+        cursorTicket =
+            row == cursorRow + 1 && cursorRow >= 0 ? cursorTicket->Next : TTicket::GetAt(row + 1);
+    cursorRow = row;
+    return cursorTicket;
 }
 
 QVariant TicketTableModel::data(const QModelIndex& index, int role) const {
@@ -89,18 +109,14 @@ QVariant TicketTableModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 void TicketTableModel::Add(std::unique_ptr<TTicket> ticket) {
-    // The rows before the list: should either fail, nothing has changed and the ticket is freed.
-    // Nothing runs between the two that could paint.
-    rows.push_back(ticket.get());
-    try {
-        TTicket::Add(ticket.get());
-    } catch (...) {
-        rows.pop_back();
-        throw;
-    }
+    // Should the list fail, nothing has changed and the ticket is freed. Nothing runs between
+    // the list's append and the new row that could paint.
+    TTicket::Add(ticket.get());
     static_cast<void>(ticket.release()); // the list owns it now
     beginInsertRows({}, shown, shown);
     ++shown;
+    shownFirst = TTicket::First;
+    shownLast = TTicket::Last;
     endInsertRows();
 }
 
@@ -112,8 +128,8 @@ void TicketTableModel::DeleteAt(std::int32_t position) {
     const int row = position - 1;
     beginRemoveRows({}, row, row);
     TTicket::DeleteAt(position);
-    rows.erase(rows.begin() + row);
     --shown;
+    NoteEnds();
     endRemoveRows();
 }
 
@@ -127,8 +143,8 @@ void TicketTableModel::TicketChanged(std::int32_t position) {
 void TicketTableModel::Clear() {
     beginResetModel();
     TTicket::Clear();
-    rows.clear();
     shown = 0;
+    NoteEnds();
     endResetModel();
 }
 
@@ -155,9 +171,7 @@ void TicketTableModel::Refresh(const RegionalSettings& settings) {
         Q_EMIT dataChanged(index(0, DateColumn), index(TicketCount(), DateColumn),
                            {Qt::DisplayRole});
     }
-    const bool same = rows.empty() ? !TTicket::First
-                                   : rows.front() == TTicket::First && rows.back() == TTicket::Last;
-    if (same)
+    if (shownFirst == TTicket::First && shownLast == TTicket::Last)
         return;
     beginResetModel();
     EndReset();
@@ -165,10 +179,17 @@ void TicketTableModel::Refresh(const RegionalSettings& settings) {
 
 void TicketTableModel::Reindex() {
     shown = 0;
-    rows.clear();
-    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
-        rows.push_back(ticket);
-    shown = static_cast<int>(rows.size());
+    const int count = TTicket::Count();
+    EnsureViewRoom(count);
+    shown = count;
+    NoteEnds();
+}
+
+void TicketTableModel::NoteEnds() {
+    shownFirst = TTicket::First;
+    shownLast = TTicket::Last;
+    cursorRow = -1;
+    cursorTicket = nullptr;
 }
 
 void TicketTableModel::EndReset() {
@@ -176,8 +197,10 @@ void TicketTableModel::EndReset() {
         Reindex();
     } catch (...) {
         // No memory for the rows: the table shows none rather than a part, and the view is told.
-        rows = {};
+        // The next rebuild tries again.
         shown = 0;
+        shownFirst = nullptr;
+        shownLast = nullptr;
         endResetModel();
         throw;
     }
@@ -190,6 +213,31 @@ namespace {
 
 // Texts go into blocks of this size; a longer pair of texts gets a block of its own.
 constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
+
+// Room for a length in seven-bit groups, the last one's high bit clear.
+constexpr std::size_t MaxLengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
+
+char* PutLength(char* out, std::size_t length) {
+    for (; length >= 0x80; length >>= 7)
+        *out++ = static_cast<char>(0x80 | (length & 0x7F));
+    *out++ = static_cast<char>(length);
+    return out;
+}
+
+const char* TakeLength(const char* in, std::size_t& length) {
+    length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*in++);
+        length |= std::size_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80)
+            return in;
+    }
+}
+
+std::size_t LengthBytes(std::size_t length) {
+    char scratch[MaxLengthBytes];
+    return static_cast<std::size_t>(PutLength(scratch, length) - scratch);
+}
 
 } // namespace
 
@@ -210,12 +258,12 @@ char* FoundTickets::TextRoom(std::size_t length) {
 void FoundTickets::Append(const TTicket& ticket) {
     const std::size_t fromLength = ticket.FromPoint.size();
     const std::size_t toLength = ticket.ToPoint.size();
-    char* texts = TextRoom(fromLength + toLength);
-    std::copy(ticket.FromPoint.begin(), ticket.FromPoint.end(), texts);
-    std::copy(ticket.ToPoint.begin(), ticket.ToPoint.end(), texts + fromLength);
-    const Copy copy{
-        ticket.DepartureTime, ticket.Number, ticket.CompanyIndex, ticket.ClassIndex, texts,
-        fromLength,           toLength};
+    char* texts = TextRoom(LengthBytes(fromLength) + LengthBytes(toLength) + fromLength + toLength);
+    char* out = PutLength(PutLength(texts, fromLength), toLength);
+    out = std::copy(ticket.FromPoint.begin(), ticket.FromPoint.end(), out);
+    std::copy(ticket.ToPoint.begin(), ticket.ToPoint.end(), out);
+    const Copy copy{ticket.DepartureTime, ticket.Number, ticket.CompanyIndex, ticket.ClassIndex,
+                    texts};
     if (count < copies.size())
         copies[count] = copy;
     else
@@ -231,12 +279,11 @@ void FoundTickets::Clear() {
 
 FoundTickets::Fields FoundTickets::At(std::size_t index) const {
     const Copy& copy = copies[index];
-    return {copy.Number,
-            copy.CompanyIndex,
-            copy.ClassIndex,
-            copy.DepartureTime,
-            {copy.Texts, copy.FromLength},
-            {copy.Texts + copy.FromLength, copy.ToLength}};
+    std::size_t fromLength = 0;
+    std::size_t toLength = 0;
+    const char* from = TakeLength(TakeLength(copy.Texts, fromLength), toLength);
+    return {copy.Number,        copy.CompanyIndex,  copy.ClassIndex,
+            copy.DepartureTime, {from, fromLength}, {from + fromLength, toLength}};
 }
 
 int FoundTicketsModel::rowCount(const QModelIndex& parent) const {

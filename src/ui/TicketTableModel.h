@@ -87,11 +87,18 @@ private:
     void Reindex();
     // Ends a reset with the rows read from the list.
     void EndReset();
+    // The list's ends as the rows last showed them, and no row remembered.
+    void NoteEnds();
 
-    // The tickets by row. A deque, so that the first row goes as fast as the last.
-    std::deque<const TTicket*> rows;
-    // The rows the views know of: all of `rows`, except while one is being added.
+    // The rows the views know of: the whole list, except while a ticket is being added.
     int shown = 0;
+    // The first and last ticket the rows show, which tell a list changed beside the model.
+    const TTicket* shownFirst = nullptr;
+    const TTicket* shownLast = nullptr;
+    // The row read last and its ticket: the view paints and copies rows top to bottom, so the
+    // next row is one step along the list rather than a look-up. -1 for none.
+    mutable int cursorRow = -1;
+    mutable const TTicket* cursorTicket = nullptr;
     std::shared_ptr<const DateTimeFormatter> dateForm;
 };
 
@@ -116,14 +123,15 @@ public:
     Fields At(std::size_t index) const;
 
 private:
+    // 32 bytes: a search may find millions.
     struct Copy {
         double DepartureTime;
         std::int32_t Number;
         std::int32_t CompanyIndex;
         std::int32_t ClassIndex;
-        const char* Texts; // the departure point, the destination after it
-        std::size_t FromLength;
-        std::size_t ToLength;
+        // The two texts' lengths, seven bits a byte (a point's length fits one), then the
+        // departure point and the destination.
+        const char* Texts;
     };
 
     // Room for both texts of a ticket, in the last block or a new one.

@@ -154,9 +154,9 @@ void TWindow::UnbindFile() {
 }
 
 void TWindow::ShowCaption() {
-    setWindowTitle(fileBound ? NoFileCaption + QStringLiteral(" - ") +
-                                   QFile::decodeName(QByteArray::fromStdString(TicketFile.Path()))
-                             : NoFileCaption);
+    setWindowTitle(fileBound
+                       ? NoFileCaption + QStringLiteral(" - ") + ShownFileName(TicketFile.Path())
+                       : NoFileCaption);
 }
 
 bool TWindow::QuerySave() {

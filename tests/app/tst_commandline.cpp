@@ -83,7 +83,8 @@ void TestCommandLine::namedFileIsOpenedAsByOpen() {
     const QString path = WriteTicketFile();
     QVERIFY(!path.isEmpty());
     OpenWhenRunning(*windows.Main, path);
-    QTRY_COMPARE(windows.Main->windowTitle(), QStringLiteral("Тарвело - ") + path);
+    QTRY_COMPARE(windows.Main->windowTitle(),
+                 QStringLiteral("Тарвело - ") + QDir::toNativeSeparators(path));
     StringGrid* grid = windows.Main->StringGrid1;
     QCOMPARE(grid->RowCount(), 3);
     QCOMPARE(grid->Cells(0, 1), QStringLiteral("77"));
@@ -97,7 +98,7 @@ void TestCommandLine::namedFileIsOpenedAsByOpen() {
 void TestCommandLine::namedFileWaitsForTheWindowToBeActive() {
     const QString path = WriteTicketFile();
     QVERIFY(!path.isEmpty());
-    const QString bound = QStringLiteral("Тарвело - ") + path;
+    const QString bound = QStringLiteral("Тарвело - ") + QDir::toNativeSeparators(path);
     QWidget other;
     other.show();
     other.activateWindow();

@@ -56,8 +56,9 @@ void AddTicket(std::int32_t number, const QString& from = QStringLiteral("Мос
                              company, cabinClass));
 }
 
+// The caption shows the path as the system writes it (back slashes on Windows).
 QString Caption(const QString& path) {
-    return TWindow::NoFileCaption + QStringLiteral(" - ") + path;
+    return TWindow::NoFileCaption + QStringLiteral(" - ") + QDir::toNativeSeparators(path);
 }
 
 int ListLength() {
