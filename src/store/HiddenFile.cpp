@@ -91,5 +91,5 @@ void RemoveStaleFiles(const std::string& target) {
     const std::string prefix = HiddenPrefix(target);
     for (const std::string& name : NamesIn(folder))
         if (IsHiddenNameOf(name, prefix))
-            RemoveUnheld(folder + '/' + name);
+            RemoveUnheld(std::string(folder).append(1, '/').append(name));
 }
