@@ -5,6 +5,8 @@
 #include "store/FileErrors.h"
 #include "store/WindowsApi.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string Utf8(const wchar_t* wide) {
@@ -86,5 +88,8 @@ std::string UserCacheFolder() {
     const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH)
         return {};
-    return Utf8(folder) + "\\tarvelo";
+    // In the form the program's paths have (the toolkit's), so that a name made in it reads as one.
+    std::string cache = Utf8(folder);
+    std::replace(cache.begin(), cache.end(), '\\', '/');
+    return cache + "/tarvelo";
 }

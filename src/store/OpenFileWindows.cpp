@@ -135,6 +135,12 @@ void OpenFile::Truncate(std::uint64_t length) {
 }
 
 bool OpenFile::Reserve(std::uint64_t length) {
+    // An allocation below the file's end would cut the file: its blocks are there already.
+    LARGE_INTEGER end{};
+    if (!::GetFileSizeEx(Handle(Fd), &end))
+        throw WindowsError(::GetLastError(), PathName);
+    if (length <= static_cast<std::uint64_t>(end.QuadPart))
+        return true;
     FILE_ALLOCATION_INFO allocation{};
     allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
     if (::SetFileInformationByHandle(Handle(Fd), FileAllocationInfo, &allocation,
