@@ -8,8 +8,10 @@
 
 #include <QtTest>
 
+#include <cstdio>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include <fcntl.h>
 
@@ -106,6 +108,8 @@ private Q_SLOTS:
     void keptCopyOfferedUntilSaved_data();
     void keptCopyOfferedUntilSaved();
     void staleHiddenFilesRemoved();
+    void killedSaveLeavesWholeFileOrCopy_data();
+    void killedSaveLeavesWholeFileOrCopy();
 
 private:
     QString PathOf(const QString& name) const { return Folder->filePath(name); }
@@ -544,5 +548,79 @@ void TicketFilePortableTest::staleHiddenFilesRemoved() {
                         "tickets"));
 }
 
-QTEST_GUILESS_MAIN(TicketFilePortableTest)
+namespace {
+
+// What the killed saves write: about 12 MB over a file of 2 MB.
+constexpr int KilledSaveTickets = 300'000;
+constexpr std::string_view SaveForKill = "--save-to-be-killed";
+
+// Saves the list of KilledSaveTickets into `path` in a child process (this test program) that is
+// killed `delayMilliseconds` after the save began; true once the child is gone.
+bool SaveKilledAfter(const QString& path, int delayMilliseconds) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(SaveForKill), QDir::toNativeSeparators(path)});
+    if (!child.waitForReadyRead(60'000))
+        return false;
+    QThread::msleep(static_cast<unsigned long>(delayMilliseconds));
+    child.kill();
+    return child.waitForFinished(60'000);
+}
+
+} // namespace
+
+void TicketFilePortableTest::killedSaveLeavesWholeFileOrCopy_data() {
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("delayMilliseconds"); // from the start of the save to the kill
+    for (const bool inPlace : {false, true})
+        for (const int delay : {0, 5, 20, 60, 150})
+            QTest::addRow("%s, killed after %d ms", inPlace ? "in place" : "replaced", delay)
+                << inPlace << delay;
+}
+
+void TicketFilePortableTest::killedSaveLeavesWholeFileOrCopy() {
+    QFETCH(bool, inPlace);
+    QFETCH(int, delayMilliseconds);
+    QVERIFY(QDir(Folder->path()).mkdir("folder"));
+    const QString path = PathOf("folder/killed");
+    AddTickets(ManyTickets(KilledSaveTickets));
+    QCOMPARE(Save(PathOf("new")), QByteArray());
+    const QByteArray newBytes = ReadBytes(PathOf("new"));
+    const QByteArray oldBytes = ExampleRecord.repeated(40'000);
+    QVERIFY(WriteBytes(path, oldBytes));
+    if (inPlace)
+        QVERIFY(MakeHardLink(path, PathOf("folder/other")));
+    QVERIFY(SaveKilledAfter(path, delayMilliseconds));
+
+    // The file is whole, or the old content waits for the next Open to offer.
+    const QByteArray bytes = ReadBytes(path);
+    const std::string copy = FindKeptCopy(path.toStdString());
+    const bool whole = bytes == oldBytes || bytes == newBytes;
+    QVERIFY2(whole || (!copy.empty() && ReadBytes(QString::fromStdString(copy)) == oldBytes),
+             qPrintable(QString("%1 bytes; old %2, new %3")
+                            .arg(bytes.size())
+                            .arg(oldBytes.size())
+                            .arg(newBytes.size())));
+    if (!inPlace)
+        QCOMPARE(copy, std::string());
+    // The next save of the file removes whatever the killed one left.
+    QCOMPARE(Save(path), QByteArray());
+    QVERIFY(ReadBytes(path) == newBytes);
+    QCOMPARE(FolderEntries(PathOf("folder")), QByteArray(inPlace ? "killed other" : "killed"));
+    QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+}
+
+// The test program, or with SaveForKill and a path the child that SaveKilledAfter kills.
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc == 3 && argv[1] == SaveForKill) {
+        AddTickets(ManyTickets(KilledSaveTickets));
+        std::fputs("saving\n", stdout);
+        std::fflush(stdout);
+        return Save(QCoreApplication::arguments().at(2)).isEmpty() ? 0 : 1;
+    }
+    TicketFilePortableTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "ticket_file_portable_test.moc"

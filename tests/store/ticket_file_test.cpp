@@ -142,8 +142,6 @@ private Q_SLOTS:
     // What a save leaves when a call fails, when it is killed, and when two run at once.
     void faultsLeaveOldOrNewFile_data();
     void faultsLeaveOldOrNewFile();
-    void killedSaveLeavesNothingBehindLater_data();
-    void killedSaveLeavesNothingBehindLater();
     void inPlaceSaveOnFullDisk();
     void twoSavesNeverInterleave_data();
     void twoSavesNeverInterleave();
@@ -612,45 +610,6 @@ void TicketFileTest::faultsLeaveOldOrNewFile() {
     QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
     QCOMPARE(TTicket::Modified, !failure.isEmpty());
     QCOMPARE(ListValues().size(), tickets.size());
-}
-
-void TicketFileTest::killedSaveLeavesNothingBehindLater_data() {
-    QTest::addColumn<bool>("inPlace");
-    QTest::addColumn<int>("delayMicroseconds"); // from the start of the save to the kill
-    for (const bool inPlace : {false, true})
-        for (const int delay : {0, 5'000, 20'000, 60'000, 150'000})
-            QTest::addRow("%s, killed after %d us", inPlace ? "in place" : "replaced", delay)
-                << inPlace << delay;
-}
-
-void TicketFileTest::killedSaveLeavesNothingBehindLater() {
-    QFETCH(bool, inPlace);
-    QFETCH(int, delayMicroseconds);
-    const QString folder = OwnFolder();
-    QVERIFY(!folder.isEmpty());
-    const QString path = folder + "/killed";
-    const QByteArray oldBytes = BytesOf(ManyTickets(50'000));
-    const Tickets tickets = ManyTickets(300'000); // about 12 MB
-    const QByteArray newBytes = BytesOf(tickets);
-    QVERIFY(WriteBytes(path, oldBytes));
-    if (inPlace)
-        QVERIFY(MakeLink(path, folder + "/other"));
-    AddTickets(tickets);
-    QVERIFY(SaveKilledAfter(path, delayMicroseconds));
-
-    // The file is whole, or the old content waits beside it for the next Open to offer.
-    const QByteArray bytes = ReadBytes(path);
-    const std::string copy = FindKeptCopy(path.toStdString());
-    const bool whole = bytes == oldBytes || bytes == newBytes;
-    QVERIFY2(whole || (!copy.empty() && ReadBytes(QString::fromStdString(copy)) == oldBytes),
-             SizesOf(bytes, oldBytes, newBytes).constData());
-    if (!inPlace)
-        QCOMPARE(copy, std::string());
-    // The next save of the file removes whatever the killed one left.
-    QCOMPARE(Save(path), QByteArray());
-    QVERIFY(ReadBytes(path) == newBytes);
-    QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "killed other" : "killed"));
-    QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
 }
 
 void TicketFileTest::inPlaceSaveOnFullDisk() {
