@@ -5,6 +5,7 @@
 #include "store/FileAttributes.h"
 #include "store/FileErrors.h"
 #include "store/FileLinks.h"
+#include "store/FileNames.h"
 #include "store/FileStatus.h"
 #include "store/HiddenFile.h"
 #include "store/InPlaceSave.h"
@@ -45,16 +46,6 @@ void OpenLocked(const std::string& target, std::optional<OpenFile>& file) {
     }
 }
 
-// The rename is on the disk only once its folder is; a folder that cannot be synced does not
-// undo the rename, so the save has succeeded all the same.
-void SyncFolder(const std::string& target) {
-    const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    ::fsync(folder);
-    ::close(folder);
-}
-
 // The stamp of the file that the rename put at `target`; unknown when another program has
 // replaced it already, so that the next save asks.
 FileStamp StampAfterRename(const std::string& target, const struct stat& written) {
@@ -80,10 +71,12 @@ bool Replace(const std::string& target, const OpenFile* old, const FileContent& 
     file.Refresh();
     const struct stat written = file.Status();
     replacement.RenameOver(target);
-    SyncFolder(target);
+    // The rename is on the disk only once its folder is; a folder that cannot be synced does
+    // not undo the rename, so the save has succeeded all the same.
+    SyncFolderOf(target);
     stamp = StampAfterRename(target, written);
     if (old)
-        DropKeptCopies(target, old->Status());
+        DropKeptCopies(target, old->Identity());
     return true;
 }
 

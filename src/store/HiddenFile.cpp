@@ -3,16 +3,13 @@
 #include "store/HiddenFile.h"
 
 #include "store/FileErrors.h"
+#include "store/FileNames.h"
 
 #include <cerrno>
-#include <climits>
-#include <memory>
 #include <random>
 #include <string_view>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,10 +18,8 @@ constexpr std::size_t SuffixLength = 8;
 
 // ".name." for the file `target`: the start of the names of its hidden files.
 std::string HiddenPrefix(const std::string& target) {
-    const auto slash = target.find_last_of('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     // Room for the dot and the suffix within the longest name a folder takes.
-    return '.' + name.substr(0, NAME_MAX - 16) + '.';
+    return '.' + NameOf(target).substr(0, MaxNameLength - 16) + '.';
 }
 
 std::string HiddenName(const std::string& target) {
@@ -46,14 +41,12 @@ bool IsHiddenNameOf(std::string_view name, std::string_view prefix) {
 
 void RemoveUnheld(const std::string& path) {
     try {
-        OpenFile file(path, O_RDONLY | O_NOFOLLOW);
-        if (file.Status().st_uid != ::geteuid() || !file.TryLock(false))
+        OpenFile file(path, O_RDONLY | NoFollow);
+        if (!IsOwnFile(file) || !file.TryLock(false))
             return;
-        struct stat now {};
         // Removed only while the name still stands for the file that was found unused.
-        if (::lstat(path.c_str(), &now) == 0 && now.st_ino == file.Status().st_ino &&
-            now.st_dev == file.Status().st_dev)
-            ::unlink(path.c_str());
+        if (StillNames(path, file))
+            RemoveName(path);
     } catch (const EInOutError&) {
         // gone already, or not a file this user may remove
     }
@@ -65,7 +58,7 @@ HiddenFile::HiddenFile(const std::string& target, mode_t mode) {
         try {
             Content.emplace(Path, O_RDWR | O_CREAT | O_EXCL, mode);
         } catch (const EInOutError& e) {
-            if (e.ErrorCode == EEXIST)
+            if (NameTaken(e))
                 continue;
             if (e.ErrorCode == AccessDenied().ErrorCode)
                 return;
@@ -79,28 +72,24 @@ HiddenFile::HiddenFile(const std::string& target, mode_t mode) {
 
 HiddenFile::~HiddenFile() {
     if (Content && !Renamed)
-        ::unlink(Path.c_str());
+        RemoveName(Path);
 }
 
 void HiddenFile::RenameOver(const std::string& name) {
-    if (::rename(Path.c_str(), name.c_str()) != 0)
-        throw OsError(errno, name);
-    Renamed = true;
+    ::RenameOver(Path, name);
+    Moved();
 }
 
 void HiddenFile::Discard() {
     if (Content && !Renamed)
-        ::unlink(Path.c_str());
+        RemoveName(Path);
     Content.reset();
 }
 
 void RemoveStaleFiles(const std::string& target) {
     const std::string folder = FolderOf(target);
-    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
-    if (!entries)
-        return; // a folder that may be written but not read: nothing can be found
     const std::string prefix = HiddenPrefix(target);
-    while (const dirent* entry = ::readdir(entries.get()))
-        if (IsHiddenNameOf(entry->d_name, prefix))
-            RemoveUnheld(folder + '/' + entry->d_name);
+    for (const std::string& name : NamesIn(folder))
+        if (IsHiddenNameOf(name, prefix))
+            RemoveUnheld(std::string(folder).append(1, '/').append(name));
 }

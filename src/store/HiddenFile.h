@@ -25,6 +25,10 @@ public:
     OpenFile& File() { return *Content; }
     // Gives the file the name `name` (in the same folder), replacing what had that name.
     void RenameOver(const std::string& name);
+    // The file's own name, for a call that gives the file another name itself (then Moved).
+    const std::string& Name() const { return Path; }
+    // The file has left its hidden name: it is no longer removed.
+    void Moved() { Renamed = true; }
     // Removes the file now.
     void Discard();
 

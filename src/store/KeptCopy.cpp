@@ -4,93 +4,48 @@
 
 #include "store/FileErrors.h"
 #include "store/FileLinks.h"
+#include "store/FileNames.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <cstdio>
 #include <memory>
 
 #include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t CopyPiece = std::size_t{1} << 20;
 
-// The file named by the device and the inode, which every link to it shares.
-std::string Identity(const struct stat& info) {
+// The file named by its device and its index there, which every link to it shares.
+std::string IdentityText(const FileIdentity& identity) {
     char text[40];
-    std::snprintf(text, sizeof text, "%llx-%llx", static_cast<unsigned long long>(info.st_dev),
-                  static_cast<unsigned long long>(info.st_ino));
+    std::snprintf(text, sizeof text, "%llx-%llx", static_cast<unsigned long long>(identity.Device),
+                  static_cast<unsigned long long>(identity.Index));
     return text;
 }
 
-std::string BesideName(const std::string& target, const struct stat& info) {
-    const auto slash = target.find_last_of('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    return FolderOf(target) + "/." + name.substr(0, NAME_MAX - 64) + ".kept-" + Identity(info);
+std::string BesideName(const std::string& target, const FileIdentity& identity) {
+    return FolderOf(target) + "/." + NameOf(target).substr(0, MaxNameLength - 64) + ".kept-" +
+           IdentityText(identity);
 }
 
-// $XDG_CACHE_HOME/tarvelo, or ~/.cache/tarvelo; empty when there is no home.
-std::string CacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache && cache[0] == '/')
-        return std::string(cache) + "/tarvelo";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = ::getpwuid(::geteuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
-        return {};
-    return std::string(home) + "/.cache/tarvelo";
-}
-
-std::string CacheName(const struct stat& info) {
-    const std::string folder = CacheFolder();
-    return folder.empty() ? std::string() : folder + '/' + Identity(info) + ".kept";
-}
-
-void MakeFolders(const std::string& folder) {
-    for (std::size_t slash = 1; slash != std::string::npos;) {
-        slash = folder.find('/', slash + 1);
-        const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            throw OsError(errno, part + "/");
-    }
+std::string CacheName(const FileIdentity& identity) {
+    const std::string folder = UserCacheFolder();
+    return folder.empty() ? std::string() : folder + '/' + IdentityText(identity) + ".kept";
 }
 
 void CopyContent(OpenFile& from, OpenFile& to) {
     const auto buffer = std::make_unique_for_overwrite<char[]>(CopyPiece);
-    for (;;) {
-        const ssize_t got = ::read(from.Descriptor(), buffer.get(), CopyPiece);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            from.Fail(errno);
-        }
-        if (got == 0)
-            return;
-        to.Write(buffer.get(), static_cast<std::size_t>(got));
-    }
-}
-
-// A folder sync that cannot be done is no reason to give up: the copy is whole either way.
-void SyncFolderOf(const std::string& path) {
-    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    while (const std::size_t got = from.Read(buffer.get(), CopyPiece))
+        to.Write(buffer.get(), got);
 }
 
 bool IsUnheldCopy(const std::string& path) {
     if (path.empty())
         return false;
     try {
-        OpenFile copy(path, O_RDONLY | O_NOFOLLOW);
-        return copy.Status().st_uid == ::geteuid() && copy.TryLock(true);
+        OpenFile copy(path, O_RDONLY | NoFollow);
+        return IsOwnFile(copy) && copy.TryLock(true);
     } catch (const EInOutError&) {
         return false;
     }
@@ -99,13 +54,13 @@ bool IsUnheldCopy(const std::string& path) {
 } // namespace
 
 KeptCopy::KeptCopy(const OpenFile& file, const std::string& target)
-    : Path(BesideName(target, file.Status()))
-    , Size(file.Status().st_size) {
+    : Path(BesideName(target, file.Identity()))
+    , Size(file.Size()) {
     RemoveStaleFiles(Path);
     Copy.emplace(Path, 0600);
     if (!Copy->Made()) {
         // A folder the user may not write: the copy goes to the user's own cache.
-        Path = CacheName(file.Status());
+        Path = CacheName(file.Identity());
         if (Path.empty())
             throw AccessDenied();
         MakeFolders(FolderOf(Path));
@@ -115,8 +70,7 @@ KeptCopy::KeptCopy(const OpenFile& file, const std::string& target)
             throw AccessDenied();
     }
     OpenFile source(target, O_RDONLY);
-    if (source.Status().st_ino != file.Status().st_ino ||
-        source.Status().st_dev != file.Status().st_dev)
+    if (source.Identity() != file.Identity())
         throw OsError(EAGAIN, target); // replaced under the lock by a program that takes none
     CopyContent(source, Copy->File());
     Copy->File().Sync();
@@ -127,12 +81,10 @@ KeptCopy::KeptCopy(const OpenFile& file, const std::string& target)
 bool KeptCopy::PutBack(OpenFile& file) {
     try {
         OpenFile& copy = Copy->File();
-        if (::lseek(copy.Descriptor(), 0, SEEK_SET) != 0 ||
-            ::lseek(file.Descriptor(), 0, SEEK_SET) != 0)
-            file.Fail(errno);
+        copy.Seek(0);
+        file.Seek(0);
         CopyContent(copy, file);
-        if (::ftruncate(file.Descriptor(), Size) != 0)
-            file.Fail(errno);
+        file.Truncate(Size);
         file.Sync();
         return true;
     } catch (const EInOutError&) {
@@ -141,7 +93,7 @@ bool KeptCopy::PutBack(OpenFile& file) {
 }
 
 void KeptCopy::Drop() {
-    ::unlink(Path.c_str());
+    RemoveName(Path);
     Copy.reset();
 }
 
@@ -151,23 +103,22 @@ std::string KeptCopy::Where() const {
 
 std::string FindKeptCopy(const std::string& path) {
     std::string target;
-    struct stat info {};
+    FileIdentity identity;
     try {
         target = FollowLinks(path);
+        identity = OpenFile(target, O_RDONLY).Identity();
     } catch (const EInOutError&) {
         return {};
     }
-    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    for (const std::string& copy : {BesideName(target, info), CacheName(info)})
+    for (const std::string& copy : {BesideName(target, identity), CacheName(identity)})
         if (IsUnheldCopy(copy))
             return copy;
     return {};
 }
 
-void DropKeptCopies(const std::string& target, const struct stat& info) {
-    RemoveUnheld(BesideName(target, info));
-    const std::string cached = CacheName(info);
+void DropKeptCopies(const std::string& target, const FileIdentity& identity) {
+    RemoveUnheld(BesideName(target, identity));
+    const std::string cached = CacheName(identity);
     if (!cached.empty())
         RemoveUnheld(cached);
 }

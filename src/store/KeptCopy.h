@@ -6,10 +6,9 @@
 #include "store/HiddenFile.h"
 #include "store/OpenFile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
-
-#include <sys/stat.h>
 
 class KeptCopy {
 public:
@@ -30,12 +29,12 @@ public:
 private:
     std::string Path;
     std::optional<HiddenFile> Copy;
-    off_t Size = 0;
+    std::uint64_t Size = 0;
 };
 
 // The copy that an in-place save of the file at `path` left because it was killed or could not
 // put the old content back, or empty when there is none.
 std::string FindKeptCopy(const std::string& path);
-// Removes what FindKeptCopy would find for the file at `target` (whose status is `info`), now
-// that the file holds a whole list again.
-void DropKeptCopies(const std::string& target, const struct stat& info);
+// Removes what FindKeptCopy would find for the file at `target` (the file `identity` that was
+// there), now that the file holds a whole list again.
+void DropKeptCopies(const std::string& target, const FileIdentity& identity);

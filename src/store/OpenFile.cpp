@@ -28,6 +28,7 @@ OpenFile::OpenFile(const std::string& path, int flags, mode_t mode)
         ::close(std::exchange(Fd, -1));
         throw AccessDenied();
     }
+    TakeStatus();
     // A regular file never blocks, but the flag would stay with the descriptor.
     if (::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         const int error = errno;
@@ -47,6 +48,12 @@ OpenFile::~OpenFile() {
 void OpenFile::Refresh() {
     if (::fstat(Fd, &Info) != 0)
         Fail(errno);
+    TakeStatus();
+}
+
+void OpenFile::TakeStatus() {
+    Id = {static_cast<std::uint64_t>(Info.st_dev), static_cast<std::uint64_t>(Info.st_ino)};
+    Length = static_cast<std::uint64_t>(Info.st_size);
 }
 
 void OpenFile::Fail(int error) const {
@@ -69,6 +76,35 @@ void OpenFile::Write(const char* data, std::size_t count) {
         data += written;
         count -= static_cast<std::size_t>(written);
     }
+}
+
+std::size_t OpenFile::Read(char* data, std::size_t count) {
+    for (;;) {
+        const ssize_t got = ::read(Fd, data, count);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            Fail(errno);
+    }
+}
+
+void OpenFile::Seek(std::uint64_t offset) {
+    if (::lseek(Fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset))
+        Fail(errno);
+}
+
+void OpenFile::Truncate(std::uint64_t length) {
+    if (::ftruncate(Fd, static_cast<off_t>(length)) != 0)
+        Fail(errno);
+}
+
+bool OpenFile::Reserve(std::uint64_t length) {
+    const int error = ::posix_fallocate(Fd, 0, static_cast<off_t>(length));
+    if (error == EOPNOTSUPP || error == EINVAL)
+        return false;
+    if (error != 0)
+        Fail(error);
+    return true;
 }
 
 void OpenFile::Lock() {

@@ -9,6 +9,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+// Which file an open file is: every name (hard link) of one file shares it.
+struct FileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Index = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // An open regular file; closing it explicitly reports the failure, the destructor (used only
 // when an operation already failed) does not.
 class OpenFile {
@@ -31,12 +39,24 @@ public:
     const struct stat& Status() const { return Info; }
     void Refresh();
     [[noreturn]] void Fail(int error) const;
+    FileIdentity Identity() const { return Id; }
+    // The file's length in bytes when it was opened or last refreshed.
+    std::uint64_t Size() const { return Length; }
 
     // Writes all `count` bytes at the file position; a file system that takes none of them is
     // an input/output failure, not a reason to try for ever.
     void Write(const char* data, std::size_t count);
     // The bytes written through Write since the file was opened.
     std::uint64_t Written() const { return WrittenBytes; }
+    // Reads up to `count` bytes at the file position; 0 at the end of the file.
+    std::size_t Read(char* data, std::size_t count);
+    // Moves the file position to `offset` bytes from the start.
+    void Seek(std::uint64_t offset);
+    // Cuts or lengthens the file to `length` bytes.
+    void Truncate(std::uint64_t length);
+    // Takes the disk blocks for the first `length` bytes, so that writing them cannot run out
+    // of room; false where the file system cannot reserve, other failures are thrown.
+    bool Reserve(std::uint64_t length);
 
     // Takes the advisory lock that keeps two saves of one file apart. Waits a few seconds for
     // another holder, then fails. Where the file system keeps no locks, it takes none.
@@ -49,8 +69,13 @@ public:
     void Close();
 
 private:
+    // Identity and length from the status just read.
+    void TakeStatus();
+
     std::string PathName;
     int Fd;
     struct stat Info {};
+    FileIdentity Id;
+    std::uint64_t Length = 0;
     std::uint64_t WrittenBytes = 0;
 };

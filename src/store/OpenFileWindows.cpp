@@ -23,7 +23,7 @@ struct CreateArguments {
 
 // The open(2) flags the store uses, as CreateFileW takes them.
 CreateArguments FromFlags(int flags) {
-    const bool write = (flags & O_ACCMODE) != O_RDONLY;
+    const int access = flags & O_ACCMODE;
     DWORD disposition = OPEN_EXISTING;
     if ((flags & O_CREAT) && (flags & O_EXCL))
         disposition = CREATE_NEW;
@@ -31,7 +31,10 @@ CreateArguments FromFlags(int flags) {
         disposition = (flags & O_TRUNC) ? CREATE_ALWAYS : OPEN_ALWAYS;
     else if (flags & O_TRUNC)
         disposition = TRUNCATE_EXISTING;
-    return {write ? DWORD{GENERIC_WRITE} : DWORD{GENERIC_READ}, disposition};
+    const DWORD rights = access == O_RDWR     ? DWORD{GENERIC_READ | GENERIC_WRITE}
+                         : access == O_WRONLY ? DWORD{GENERIC_WRITE}
+                                              : DWORD{GENERIC_READ};
+    return {rights, disposition};
 }
 
 HANDLE Handle(int fd) {
@@ -76,7 +79,13 @@ void OpenFile::Refresh() {
     if (!::GetFileInformationByHandle(Handle(Fd), &info))
         throw WindowsError(::GetLastError(), PathName);
     Info.st_nlink = static_cast<decltype(Info.st_nlink)>(info.nNumberOfLinks);
+    // The C runtime's status has no identity of the file and a length of 31 bits.
+    Id = {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | std::uint64_t{info.nFileIndexLow}};
+    Length = (std::uint64_t{info.nFileSizeHigh} << 32) | std::uint64_t{info.nFileSizeLow};
 }
+
+void OpenFile::TakeStatus() {}
 
 OpenFile::OpenFile(Measuring)
     : Fd(-1) {}
@@ -104,6 +113,44 @@ void OpenFile::Write(const char* data, std::size_t count) {
         data += written;
         count -= static_cast<std::size_t>(written);
     }
+}
+
+std::size_t OpenFile::Read(char* data, std::size_t count) {
+    const int got =
+        ::_read(Fd, data, static_cast<unsigned>(std::min<std::size_t>(count, 1U << 30)));
+    if (got < 0)
+        Fail(errno);
+    return static_cast<std::size_t>(got);
+}
+
+void OpenFile::Seek(std::uint64_t offset) {
+    const auto wanted = static_cast<__int64>(offset);
+    if (::_lseeki64(Fd, wanted, SEEK_SET) != wanted)
+        Fail(errno);
+}
+
+void OpenFile::Truncate(std::uint64_t length) {
+    if (const errno_t error = ::_chsize_s(Fd, static_cast<__int64>(length)); error != 0)
+        Fail(error);
+}
+
+bool OpenFile::Reserve(std::uint64_t length) {
+    // An allocation below the file's end would cut the file: its blocks are there already.
+    LARGE_INTEGER end{};
+    if (!::GetFileSizeEx(Handle(Fd), &end))
+        throw WindowsError(::GetLastError(), PathName);
+    if (length <= static_cast<std::uint64_t>(end.QuadPart))
+        return true;
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
+    if (::SetFileInformationByHandle(Handle(Fd), FileAllocationInfo, &allocation,
+                                     sizeof allocation))
+        return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+        error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED)
+        return false;
+    throw WindowsError(error, PathName);
 }
 
 // Windows locks are mandatory for the bytes they cover: two saves agree on one byte far beyond

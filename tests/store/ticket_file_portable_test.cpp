@@ -1,11 +1,84 @@
 // The ticket file on every system: the bytes a save writes and what a load reads from them.
 
 #include "TicketFileSupport.h"
+#include "store/DurableSave.h"
+#include "store/KeptCopy.h"
+#include "store/OpenFile.h"
 #include "store/TicketUnit.h"
 
 #include <QtTest>
 
+#include <cstdio>
 #include <limits>
+#include <optional>
+#include <string_view>
+
+#include <fcntl.h>
+
+#ifdef Q_OS_WIN
+#include "store/WindowsApi.h"
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A second name for the file at `path`: a save must write it in place so that both keep it.
+bool MakeHardLink(const QString& path, const QString& link) {
+#ifdef Q_OS_WIN
+    return ::CreateHardLinkW(WidePath(link.toStdString()).c_str(),
+                             WidePath(path.toStdString()).c_str(), nullptr);
+#else
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()) == 0;
+#endif
+}
+
+// The user's cache folder of the program is `folder`/tarvelo from now on.
+void SetCacheFolder(const QString& folder) {
+#ifdef Q_OS_WIN
+    ::SetEnvironmentVariableW(L"LOCALAPPDATA",
+                              WidePath(QDir::toNativeSeparators(folder).toStdString()).c_str());
+#else
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(folder));
+#endif
+}
+
+// A content of `bytes` that fails once `failAfter` of them are in the file (it is measured
+// first without a file, and that does not fail).
+FileContent FailingContent(const QByteArray& bytes, qsizetype failAfter) {
+    return [=](OpenFile& file) {
+        file.Write(bytes.constData(), static_cast<std::size_t>(failAfter));
+        if (failAfter < bytes.size() && file.Descriptor() >= 0)
+            throw EInOutError(5, "I/O error 5");
+        file.Write(bytes.constData() + failAfter,
+                   static_cast<std::size_t>(bytes.size() - failAfter));
+    };
+}
+
+FileContent ContentOf(const QByteArray& bytes) {
+    return FailingContent(bytes, bytes.size());
+}
+
+QByteArray SaveFailure(const QString& path, const FileContent& content) {
+    return Failure([&] { SaveFileDurably(path.toStdString(), content); });
+}
+
+// The name under which an in-place save of the file at `path` keeps its old content: beside
+// it, or in the user's cache folder `cache`.
+QString KeptCopyName(const QString& path, const QString& cache) {
+    const FileIdentity identity = OpenFile(path.toStdString(), O_RDONLY).Identity();
+    const QString id =
+        QStringLiteral("%1-%2").arg(identity.Device, 0, 16).arg(identity.Index, 0, 16);
+    const QFileInfo file(path);
+    return cache.isEmpty() ? file.dir().filePath("." + file.fileName() + ".kept-" + id)
+                           : cache + "/tarvelo/" + id + ".kept";
+}
+
+QString Normal(const std::string& path) {
+    return QDir::fromNativeSeparators(QString::fromStdString(path));
+}
+
+} // namespace
 
 class TicketFilePortableTest : public QObject {
     Q_OBJECT
@@ -13,7 +86,9 @@ class TicketFilePortableTest : public QObject {
 private Q_SLOTS:
     void init() {
         TTicket::Clear();
-        QVERIFY(Folder.isValid());
+        Folder.emplace(); // a folder of its own for every test and row
+        QVERIFY(Folder->isValid());
+        SetCacheFolder(PathOf("cache"));
     }
     void cleanup() { TTicket::Clear(); }
 
@@ -26,10 +101,19 @@ private Q_SLOTS:
     void loadAppends();
     void reading_data();
     void reading();
+    void hardLinkedFileWrittenInPlace_data();
+    void hardLinkedFileWrittenInPlace();
+    void failedInPlaceSavePutsOldContentBack_data();
+    void failedInPlaceSavePutsOldContentBack();
+    void keptCopyOfferedUntilSaved_data();
+    void keptCopyOfferedUntilSaved();
+    void staleHiddenFilesRemoved();
+    void killedSaveLeavesWholeFileOrCopy_data();
+    void killedSaveLeavesWholeFileOrCopy();
 
 private:
-    QString PathOf(const QString& name) const { return Folder.filePath(name); }
-    QTemporaryDir Folder;
+    QString PathOf(const QString& name) const { return Folder->filePath(name); }
+    std::optional<QTemporaryDir> Folder;
 };
 
 void TicketFilePortableTest::exampleRecordBytes() {
@@ -370,5 +454,173 @@ void TicketFilePortableTest::reading() {
     QCOMPARE(TTicket::Modified, !failure.isEmpty() && !expected.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TicketFilePortableTest)
+namespace {
+
+const QByteArray OldContent = ExampleRecord.repeated(3000); // about 150 KB
+
+} // namespace
+
+void TicketFilePortableTest::hardLinkedFileWrittenInPlace_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("longer") << QByteArray("new list ").repeated(100'000);
+    QTest::newRow("shorter") << QByteArray("short");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TicketFilePortableTest::hardLinkedFileWrittenInPlace() {
+    QFETCH(QByteArray, bytes);
+    QVERIFY(QDir(Folder->path()).mkdir("linked"));
+    const QString one = PathOf("linked/one");
+    QVERIFY(WriteBytes(one, OldContent));
+    QVERIFY(MakeHardLink(one, PathOf("linked/two")));
+    QCOMPARE(SaveFailure(one, ContentOf(bytes)), QByteArray());
+    // A new file would part the names: both show the new content, and nothing is left over.
+    QVERIFY(ReadBytes(one) == bytes);
+    QVERIFY(ReadBytes(PathOf("linked/two")) == bytes);
+    QCOMPARE(FolderEntries(PathOf("linked")), QByteArray("one two"));
+    QCOMPARE(FolderEntries(PathOf("cache/tarvelo")), QByteArray());
+}
+
+void TicketFilePortableTest::failedInPlaceSavePutsOldContentBack_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("failAfter"); // bytes of the new content in the file
+    const QByteArray longer = QByteArray("new list ").repeated(150'000);
+    QTest::newRow("before the first byte") << longer << qsizetype(0);
+    QTest::newRow("within the old length") << longer << OldContent.size() / 2;
+    QTest::newRow("past the old end") << longer << longer.size() - 10;
+    QTest::newRow("shorter list, near its end") << QByteArray("short list") << qsizetype(8);
+}
+
+void TicketFilePortableTest::failedInPlaceSavePutsOldContentBack() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, failAfter);
+    QVERIFY(QDir(Folder->path()).mkdir("linked"));
+    const QString one = PathOf("linked/one");
+    QVERIFY(WriteBytes(one, OldContent));
+    QVERIFY(MakeHardLink(one, PathOf("linked/two")));
+    QCOMPARE(SaveFailure(one, FailingContent(bytes, failAfter)), QByteArray("5 I/O error 5"));
+    // Never cut: the old content is back in its old length, and its copy is gone.
+    QVERIFY(ReadBytes(one) == OldContent);
+    QVERIFY(ReadBytes(PathOf("linked/two")) == OldContent);
+    QCOMPARE(FolderEntries(PathOf("linked")), QByteArray("one two"));
+    QCOMPARE(FolderEntries(PathOf("cache/tarvelo")), QByteArray());
+    QCOMPARE(FindKeptCopy(one.toStdString()), std::string());
+}
+
+void TicketFilePortableTest::keptCopyOfferedUntilSaved_data() {
+    QTest::addColumn<bool>("inCache");
+    QTest::newRow("beside the file") << false;
+    QTest::newRow("in the user's cache") << true;
+}
+
+void TicketFilePortableTest::keptCopyOfferedUntilSaved() {
+    QFETCH(bool, inCache);
+    // What an in-place save that was killed leaves: the file cut, its old content kept.
+    const QString path = PathOf("tickets");
+    QVERIFY(WriteBytes(path, ExampleRecord.left(20)));
+    const QString copy = KeptCopyName(path, inCache ? PathOf("cache") : QString());
+    QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+    QVERIFY(WriteBytes(copy, ExampleRecord));
+    QCOMPARE(Normal(FindKeptCopy(path.toStdString())), copy);
+    QCOMPARE(Normal(FindKeptCopy(PathOf("other").toStdString())), QString());
+
+    // A whole list saved over the file: the copy has done its work.
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+    QCOMPARE(Save(path), QByteArray());
+    QVERIFY(!QFile::exists(copy));
+    QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+}
+
+void TicketFilePortableTest::staleHiddenFilesRemoved() {
+    QVERIFY(WriteBytes(PathOf("tickets"), ExampleRecord));
+    for (const char* name : {".tickets.abcdefgh", ".tickets.0123wxyz", ".tickets.held0000",
+                             ".tickets.short", ".tickets.abcdefgh.x", ".other.abcdefgh"})
+        QVERIFY(WriteBytes(PathOf(name), "part of a list"));
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+    {
+        // A save still writing its hidden file holds it locked.
+        OpenFile held(PathOf(".tickets.held0000").toStdString(), O_RDONLY);
+        QVERIFY(held.TryLock(false));
+        QCOMPARE(Save(PathOf("tickets")), QByteArray());
+    }
+    QCOMPARE(FolderEntries(Folder->path()),
+             QByteArray(".other.abcdefgh .tickets.abcdefgh.x .tickets.held0000 .tickets.short "
+                        "tickets"));
+}
+
+namespace {
+
+// What the killed saves write: about 12 MB over a file of 2 MB.
+constexpr int KilledSaveTickets = 300'000;
+constexpr std::string_view SaveForKill = "--save-to-be-killed";
+
+// Saves the list of KilledSaveTickets into `path` in a child process (this test program) that is
+// killed `delayMilliseconds` after the save began; true once the child is gone.
+bool SaveKilledAfter(const QString& path, int delayMilliseconds) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(SaveForKill), QDir::toNativeSeparators(path)});
+    if (!child.waitForReadyRead(60'000))
+        return false;
+    QThread::msleep(static_cast<unsigned long>(delayMilliseconds));
+    child.kill();
+    return child.waitForFinished(60'000);
+}
+
+} // namespace
+
+void TicketFilePortableTest::killedSaveLeavesWholeFileOrCopy_data() {
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<int>("delayMilliseconds"); // from the start of the save to the kill
+    for (const bool inPlace : {false, true})
+        for (const int delay : {0, 5, 20, 60, 150})
+            QTest::addRow("%s, killed after %d ms", inPlace ? "in place" : "replaced", delay)
+                << inPlace << delay;
+}
+
+void TicketFilePortableTest::killedSaveLeavesWholeFileOrCopy() {
+    QFETCH(bool, inPlace);
+    QFETCH(int, delayMilliseconds);
+    QVERIFY(QDir(Folder->path()).mkdir("folder"));
+    const QString path = PathOf("folder/killed");
+    AddTickets(ManyTickets(KilledSaveTickets));
+    QCOMPARE(Save(PathOf("new")), QByteArray());
+    const QByteArray newBytes = ReadBytes(PathOf("new"));
+    const QByteArray oldBytes = ExampleRecord.repeated(40'000);
+    QVERIFY(WriteBytes(path, oldBytes));
+    if (inPlace)
+        QVERIFY(MakeHardLink(path, PathOf("folder/other")));
+    QVERIFY(SaveKilledAfter(path, delayMilliseconds));
+
+    // The file is whole, or the old content waits for the next Open to offer.
+    const QByteArray bytes = ReadBytes(path);
+    const std::string copy = FindKeptCopy(path.toStdString());
+    const bool whole = bytes == oldBytes || bytes == newBytes;
+    QVERIFY2(whole || (!copy.empty() && ReadBytes(QString::fromStdString(copy)) == oldBytes),
+             qPrintable(QString("%1 bytes; old %2, new %3")
+                            .arg(bytes.size())
+                            .arg(oldBytes.size())
+                            .arg(newBytes.size())));
+    if (!inPlace)
+        QCOMPARE(copy, std::string());
+    // The next save of the file removes whatever the killed one left.
+    QCOMPARE(Save(path), QByteArray());
+    QVERIFY(ReadBytes(path) == newBytes);
+    QCOMPARE(FolderEntries(PathOf("folder")), QByteArray(inPlace ? "killed other" : "killed"));
+    QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+}
+
+// The test program, or with SaveForKill and a path the child that SaveKilledAfter kills.
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc == 3 && argv[1] == SaveForKill) {
+        AddTickets(ManyTickets(KilledSaveTickets));
+        std::fputs("saving\n", stdout);
+        std::fflush(stdout);
+        return Save(QCoreApplication::arguments().at(2)).isEmpty() ? 0 : 1;
+    }
+    TicketFilePortableTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "ticket_file_portable_test.moc"

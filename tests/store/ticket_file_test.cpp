@@ -20,7 +20,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -68,15 +67,6 @@ QByteArray FailureWithoutPrivileges(const std::function<QByteArray()>& operation
             return "could not give up privileges";
         return operation();
     });
-}
-
-// Every name in a folder, hidden ones included.
-QByteArray FolderEntries(const QString& folder) {
-    return QDir(folder)
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                   QDir::Name)
-        .join(' ')
-        .toUtf8();
 }
 
 mode_t ModeOf(const QString& path) {
@@ -152,10 +142,7 @@ private Q_SLOTS:
     // What a save leaves when a call fails, when it is killed, and when two run at once.
     void faultsLeaveOldOrNewFile_data();
     void faultsLeaveOldOrNewFile();
-    void killedSaveLeavesNothingBehindLater_data();
-    void killedSaveLeavesNothingBehindLater();
     void inPlaceSaveOnFullDisk();
-    void staleHiddenFilesRemoved();
     void twoSavesNeverInterleave_data();
     void twoSavesNeverInterleave();
     void linksInSharedFolders_data();
@@ -625,45 +612,6 @@ void TicketFileTest::faultsLeaveOldOrNewFile() {
     QCOMPARE(ListValues().size(), tickets.size());
 }
 
-void TicketFileTest::killedSaveLeavesNothingBehindLater_data() {
-    QTest::addColumn<bool>("inPlace");
-    QTest::addColumn<int>("delayMicroseconds"); // from the start of the save to the kill
-    for (const bool inPlace : {false, true})
-        for (const int delay : {0, 5'000, 20'000, 60'000, 150'000})
-            QTest::addRow("%s, killed after %d us", inPlace ? "in place" : "replaced", delay)
-                << inPlace << delay;
-}
-
-void TicketFileTest::killedSaveLeavesNothingBehindLater() {
-    QFETCH(bool, inPlace);
-    QFETCH(int, delayMicroseconds);
-    const QString folder = OwnFolder();
-    QVERIFY(!folder.isEmpty());
-    const QString path = folder + "/killed";
-    const QByteArray oldBytes = BytesOf(ManyTickets(50'000));
-    const Tickets tickets = ManyTickets(300'000); // about 12 MB
-    const QByteArray newBytes = BytesOf(tickets);
-    QVERIFY(WriteBytes(path, oldBytes));
-    if (inPlace)
-        QVERIFY(MakeLink(path, folder + "/other"));
-    AddTickets(tickets);
-    QVERIFY(SaveKilledAfter(path, delayMicroseconds));
-
-    // The file is whole, or the old content waits beside it for the next Open to offer.
-    const QByteArray bytes = ReadBytes(path);
-    const std::string copy = FindKeptCopy(path.toStdString());
-    const bool whole = bytes == oldBytes || bytes == newBytes;
-    QVERIFY2(whole || (!copy.empty() && ReadBytes(QString::fromStdString(copy)) == oldBytes),
-             SizesOf(bytes, oldBytes, newBytes).constData());
-    if (!inPlace)
-        QCOMPARE(copy, std::string());
-    // The next save of the file removes whatever the killed one left.
-    QCOMPARE(Save(path), QByteArray());
-    QVERIFY(ReadBytes(path) == newBytes);
-    QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "killed other" : "killed"));
-    QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
-}
-
 void TicketFileTest::inPlaceSaveOnFullDisk() {
     const QString folder = OwnFolder();
     QVERIFY(!folder.isEmpty());
@@ -689,27 +637,6 @@ void TicketFileTest::inPlaceSaveOnFullDisk() {
     if (outcome == "skip")
         QSKIP("a small file system cannot be mounted here");
     QCOMPARE(outcome, QByteArray("28 I/O error 28"));
-}
-
-void TicketFileTest::staleHiddenFilesRemoved() {
-    const QString folder = OwnFolder();
-    QVERIFY(!folder.isEmpty());
-    const auto In = [&](const char* name) { return folder + "/" + name; };
-    QVERIFY(WriteBytes(In("tickets"), ExampleRecord));
-    for (const char* name : {".tickets.abcdefgh", ".tickets.0123wxyz", ".tickets.held0000",
-                             ".tickets.short", ".tickets.abcdefgh.x", ".other.abcdefgh"})
-        QVERIFY(WriteBytes(In(name), "part of a list"));
-    // A save still writing its hidden file holds it locked.
-    const int held =
-        ::open(In(".tickets.held0000").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    QCOMPARE(::flock(held, LOCK_EX), 0);
-    AddTickets({T(1, 2, "a", "b", 3, 4)});
-    const QByteArray result = Save(In("tickets"));
-    ::close(held);
-    QCOMPARE(result, QByteArray());
-    QCOMPARE(FolderEntries(folder),
-             QByteArray(".other.abcdefgh .tickets.abcdefgh.x .tickets.held0000 .tickets.short "
-                        "tickets"));
 }
 
 void TicketFileTest::twoSavesNeverInterleave_data() {

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/Guard.h"
 #include "platform/StringGrid.h"
+#include "store/OpenFile.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
@@ -37,6 +38,8 @@
 #include <QUrl>
 
 #include <memory>
+
+#include <fcntl.h>
 
 #ifndef Q_OS_WIN
 #include <sys/resource.h>
@@ -891,10 +894,6 @@ void TWindowTest::interruptedSaveOfferedAtOpen_data() {
 }
 
 void TWindowTest::interruptedSaveOfferedAtOpen() {
-#ifdef Q_OS_WIN
-    QSKIP(
-        "an in-place save on Windows keeps no copy of the old content yet: there is none to offer");
-#else
     QFETCH(int, answer);
     QFETCH(QStringList, firstColumn);
     QFETCH(bool, modified);
@@ -903,11 +902,11 @@ void TWindowTest::interruptedSaveOfferedAtOpen() {
     const QString path = folder->filePath(QStringLiteral("cut.txt"));
     AddTicket(1);
     SaveList(path);
-    struct stat info {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    const FileIdentity identity = OpenFile(path.toStdString(), O_RDONLY).Identity();
     AddTicket(2);
-    const QString copy = folder->filePath(
-        QStringLiteral(".cut.txt.kept-%1-%2").arg(info.st_dev, 0, 16).arg(info.st_ino, 0, 16));
+    const QString copy = folder->filePath(QStringLiteral(".cut.txt.kept-%1-%2")
+                                              .arg(identity.Device, 0, 16)
+                                              .arg(identity.Index, 0, 16));
     SaveList(copy);
     TTicket::Clear();
 
@@ -928,7 +927,6 @@ void TWindowTest::interruptedSaveOfferedAtOpen() {
     Key(Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(answerer.Seen().size(), 2);
     QVERIFY(!QFile::exists(copy));
-#endif
 }
 
 void TWindowTest::outOfMemoryAtOpenKeepsTableAndListInStep() {
