@@ -5,6 +5,7 @@
 #include "datetime/DateTime.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
+#include "platform/FileName.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketNames.h"
 #include "ui/TicketTableModel.h"
@@ -291,7 +292,7 @@ void ReportFailure(const QString& path, const QString& message) {
 
 TTextFile TicketFileAt(const QString& path) {
     TTextFile file;
-    file.Assign(QFile::encodeName(path).toStdString());
+    file.Assign(StoreFileName(path));
     return file;
 }
 
