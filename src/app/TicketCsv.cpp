@@ -76,10 +76,6 @@ QStringList Captions() {
     return captions;
 }
 
-QString NameAt(const QStringList& names, int index) {
-    return index >= 0 && index < names.size() ? names[index] : QString();
-}
-
 // Empty for a value that is no time of the years 1 to 9999.
 QString DepartureText(double value) {
     DateTimeParts parts;
@@ -338,7 +334,8 @@ Table ListToCsv() {
         AppendLine(table.Csv,
                    {QString::number(ticket->Number), departure,
                     CodePage::ToQString(ticket->FromPoint), CodePage::ToQString(ticket->ToPoint),
-                    NameAt(companies, ticket->CompanyIndex), NameAt(classes, ticket->ClassIndex)});
+                    TicketNames::NameAt(companies, ticket->CompanyIndex),
+                    TicketNames::NameAt(classes, ticket->ClassIndex)});
     }
     return table;
 }
