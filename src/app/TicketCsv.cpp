@@ -5,6 +5,7 @@
 #include "datetime/DateTime.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
+#include "platform/FileName.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketNames.h"
 #include "ui/TicketTableModel.h"
@@ -73,10 +74,6 @@ QStringList Captions() {
     for (const TicketColumn& column : TicketColumns)
         captions.append(column.Header.toString());
     return captions;
-}
-
-QString NameAt(const QStringList& names, int index) {
-    return index >= 0 && index < names.size() ? names[index] : QString();
 }
 
 // Empty for a value that is no time of the years 1 to 9999.
@@ -291,7 +288,7 @@ void ReportFailure(const QString& path, const QString& message) {
 
 TTextFile TicketFileAt(const QString& path) {
     TTextFile file;
-    file.Assign(QFile::encodeName(path).toStdString());
+    file.Assign(StoreFileName(path));
     return file;
 }
 
@@ -337,7 +334,8 @@ Table ListToCsv() {
         AppendLine(table.Csv,
                    {QString::number(ticket->Number), departure,
                     CodePage::ToQString(ticket->FromPoint), CodePage::ToQString(ticket->ToPoint),
-                    NameAt(companies, ticket->CompanyIndex), NameAt(classes, ticket->ClassIndex)});
+                    TicketNames::NameAt(companies, ticket->CompanyIndex),
+                    TicketNames::NameAt(classes, ticket->ClassIndex)});
     }
     return table;
 }

@@ -34,6 +34,13 @@ void KeepKey(const TTicket* ticket) noexcept {
     Keys.Clear();
 }
 
+// Builds the key index over the whole list unless it is kept already; throws bad_alloc without
+// the memory for it.
+void EnsureKeys() {
+    if (!Keys.Ready())
+        Keys.Build(TTicket::First, static_cast<std::size_t>(Positions.Count()));
+}
+
 } // namespace
 
 TTicket::TTicket()
@@ -114,14 +121,12 @@ void TTicket::DeleteAt(std::int32_t position) {
 
 void IndexListForDuplicates() noexcept {
     try {
-        if (!Keys.Ready())
-            Keys.Build(TTicket::First, static_cast<std::size_t>(Positions.Count()));
+        EnsureKeys();
     } catch (const std::bad_alloc&) {
     }
 }
 
 bool TTicket::Exists(std::int32_t number, double departure, const TTicket* leaveOut) {
-    if (!Keys.Ready())
-        Keys.Build(First, static_cast<std::size_t>(Positions.Count()));
+    EnsureKeys();
     return Keys.Contains(number, departure, leaveOut);
 }

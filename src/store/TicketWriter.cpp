@@ -29,7 +29,7 @@ public:
         if (Capacity - Used < count) {
             Flush();
             if (count > Capacity) {
-                WriteAll(data, count);
+                WriteOut(data, count);
                 return;
             }
         }
@@ -63,9 +63,7 @@ public:
     }
 
     void Flush() {
-        WriteAll(Buffer.get(), Used);
-        StartWriteBack(Written, Used);
-        Written += Used;
+        WriteOut(Buffer.get(), Used);
         Used = 0;
     }
 
@@ -85,8 +83,12 @@ private:
 #endif
     }
 
-    void WriteAll(const char* data, std::size_t count) {
+    // Every write goes through here, a long text past the buffer too, so that Written stays the
+    // file's length and the write-back asked for covers the bytes just written.
+    void WriteOut(const char* data, std::size_t count) {
         File.Write(data, count);
+        StartWriteBack(Written, count);
+        Written += count;
     }
 
     static constexpr std::size_t Capacity = 1 << 20;

@@ -85,8 +85,7 @@ FoundTickets TicketsShowing(const TicketTableModel& table, FoundTickets found, i
         if (!bytes)
             return found;
         const auto& point = column == FromColumn ? &TTicket::FromPoint : &TTicket::ToPoint;
-        return TicketsWhere(std::move(found),
-                            [&](const TTicket& t) { return t.*point == *bytes; });
+        return TicketsWhere(std::move(found), [&](const TTicket& t) { return t.*point == *bytes; });
     }
     case CompanyColumn: {
         const auto company = NameMatch(TicketNames::Companies(), value);

@@ -1,11 +1,11 @@
 #include "ui/TicketDialogUnit.h"
 
+#include "datetime/DateTime.h"
 #include "platform/CodePage.h"
 #include "platform/DialogFrame.h"
 #include "platform/FormFont.h"
 #include "platform/FormGeometry.h"
 #include "platform/RefusalSign.h"
-#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketNames.h"
 

@@ -33,4 +33,8 @@ const QStringList& Classes() {
     return names;
 }
 
+QString NameAt(const QStringList& names, int index) {
+    return index >= 0 && index < names.size() ? names[index] : QString();
+}
+
 } // namespace TicketNames

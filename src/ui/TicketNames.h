@@ -9,4 +9,8 @@ namespace TicketNames {
 const QStringList& Companies();
 const QStringList& Classes();
 
+// The name at `index` of one of the lists, or an empty text: a ticket read from a file may hold
+// any index.
+QString NameAt(const QStringList& names, int index);
+
 } // namespace TicketNames

@@ -12,10 +12,6 @@ namespace {
 
 constexpr int ColumnCount = static_cast<int>(TicketColumns.size());
 
-QString NameAt(const QStringList& names, std::int32_t index) {
-    return index >= 0 && index < names.size() ? names[index] : QString();
-}
-
 QString PointText(std::string_view bytes) {
     std::u16string buffer;
     return CodePageTable::Instance().Decode(bytes, buffer).toString();
@@ -35,9 +31,9 @@ QString CellText(const Ticket& ticket, int col, const DateTimeFormatter& form) {
     case ToColumn:
         return PointText(ticket.ToPoint);
     case CompanyColumn:
-        return NameAt(TicketNames::Companies(), ticket.CompanyIndex);
+        return TicketNames::NameAt(TicketNames::Companies(), ticket.CompanyIndex);
     case ClassColumn:
-        return NameAt(TicketNames::Classes(), ticket.ClassIndex);
+        return TicketNames::NameAt(TicketNames::Classes(), ticket.ClassIndex);
     default:
         return {};
     }

@@ -1,5 +1,5 @@
-#include "platform/DateTimePicker.h"
 #include "datetime/DateTime.h"
+#include "platform/DateTimePicker.h"
 #include "support/DateTimeValues.h"
 
 #include <QApplication>

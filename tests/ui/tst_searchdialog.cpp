@@ -1,11 +1,11 @@
 #include "ui/SearchDialogUnit.h"
 
+#include "datetime/DateTime.h"
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/CompletingComboBox.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
-#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"

@@ -1,12 +1,12 @@
 #include "ui/TicketDialogUnit.h"
 
+#include "datetime/DateTime.h"
 #include "platform/CodePage.h"
 #include "platform/CompletingComboBox.h"
 #include "platform/DateTimePicker.h"
 #include "platform/FormFont.h"
 #include "platform/ModalForm.h"
 #include "platform/SpinEdit.h"
-#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
