@@ -13,6 +13,7 @@
 #include <fcntl.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -23,8 +24,7 @@ constexpr DWORD ReplacePauseMs = 100;
 
 bool HeldByAnother(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-           error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
-           error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+           error == ERROR_LOCK_VIOLATION;
 }
 
 // The file being replaced, opened for writing, which checks that it may be written (a read-only
@@ -42,17 +42,36 @@ void OpenExisting(const std::string& target, std::optional<OpenFile>& old) {
     old->Lock();
 }
 
-// ReplaceFileW keeps the old file's attributes, its security settings and its other streams; a
-// new target is moved in, and the move reaches the disk before it returns.
+// The old file's attributes and access rights go to the new file before it takes the old one's
+// place. ReplaceFileW would keep them itself, but it first moves the old file aside under a name of
+// its own (Wine's does so outright), and a crash between its two renames leaves no file under the
+// name at all; one rename over the old file leaves the old or the new one there at every moment.
+// Best effort: a file whose rights cannot be read keeps the folder's.
+void TakeOverLook(const std::wstring& from, const std::wstring& to) {
+    constexpr DWORD Kept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & Kept) != 0)
+        ::SetFileAttributesW(from.c_str(), attributes & Kept);
+    DWORD needed = 0;
+    ::GetFileSecurityW(to.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0)
+        return;
+    std::vector<unsigned char> rights(needed);
+    if (::GetFileSecurityW(to.c_str(), DACL_SECURITY_INFORMATION, rights.data(), needed, &needed))
+        ::SetFileSecurityW(from.c_str(), DACL_SECURITY_INFORMATION, rights.data());
+}
+
+// The new file, still open and locked, is renamed over the old one (or to a new name), and the
+// rename reaches the disk before it returns.
 void TakePlaceOf(HiddenFile& replacement, const std::string& target, bool existing) {
     const std::wstring from = WidePath(replacement.Name());
     const std::wstring to = WidePath(target);
+    if (existing)
+        TakeOverLook(from, to);
+    const DWORD how = MOVEFILE_WRITE_THROUGH | (existing ? MOVEFILE_REPLACE_EXISTING : 0);
     for (int attempt = 1;; ++attempt) {
-        const bool done = existing
-                              ? ::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
-                                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                              : ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
-        if (done)
+        if (::MoveFileExW(from.c_str(), to.c_str(), how))
             break;
         const DWORD error = ::GetLastError();
         if (!HeldByAnother(error) || attempt == ReplaceAttempts)
@@ -83,10 +102,6 @@ FileStamp SaveFileDurably(const std::string& target, const FileContent& content)
     content(replacement.File());
     replacement.File().Sync();
     const bool existing = old.has_value();
-    // ReplaceFileW takes the new file only with no handle open on it; a move takes it open, and
-    // so still locked.
-    if (existing)
-        replacement.File().Close();
     // Our own handle on the old file would keep it from being replaced.
     const FileIdentity replaced = existing ? old->Identity() : FileIdentity{};
     old.reset();
