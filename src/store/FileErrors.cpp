@@ -3,13 +3,8 @@
 #include "store/FileErrors.h"
 
 #include <cerrno>
-#include <utility>
 
 #include <sys/stat.h>
-
-EInOutError::EInOutError(int code, std::string message)
-    : ErrorCode(code)
-    , Message(std::move(message)) {}
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -44,12 +39,4 @@ EInOutError OsError(int error, const std::string& path) {
     default:
         return EInOutError(error, "I/O error " + std::to_string(error));
     }
-}
-
-EInOutError AccessDenied() {
-    return EInOutError(5, "File access denied");
-}
-
-EInOutError InvalidNumber() {
-    return EInOutError(106, "Invalid numeric input");
 }

@@ -4,11 +4,6 @@
 #include "store/WindowsApi.h"
 
 #include <cerrno>
-#include <utility>
-
-EInOutError::EInOutError(int code, std::string message)
-    : ErrorCode(code)
-    , Message(std::move(message)) {}
 
 std::wstring WidePath(const std::string& path) {
     if (path.empty())
@@ -81,12 +76,4 @@ EInOutError OsError(int error, const std::string& path) {
     default:
         return EInOutError(error, "I/O error " + std::to_string(error));
     }
-}
-
-EInOutError AccessDenied() {
-    return EInOutError(5, "File access denied");
-}
-
-EInOutError InvalidNumber() {
-    return EInOutError(106, "Invalid numeric input");
 }
