@@ -112,6 +112,25 @@ FileDialog::FileDialog(Kind kind, QString objectName)
     : kind(kind)
     , objectName(std::move(objectName)) {}
 
+FileDialog::~FileDialog() {
+    Drop();
+}
+
+void FileDialog::Drop() {
+    delete kept.data();
+    kept = nullptr;
+}
+
+QFileDialog& FileDialog::DialogOver(QWidget* parent) {
+    if (kept && kept->parentWidget() != parent)
+        Drop();
+    if (!kept) {
+        kept = new QFileDialog(parent);
+        Configure(*kept);
+    }
+    return *kept;
+}
+
 void FileDialog::Configure(QFileDialog& dialog) const {
     dialog.setObjectName(objectName);
     dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -119,21 +138,25 @@ void FileDialog::Configure(QFileDialog& dialog) const {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setProxyModel(new FileListTexts(&dialog));
     WidenColumns(dialog);
-    if (!FileName.isEmpty()) {
-        const QFileInfo last(FileName);
-        dialog.setDirectory(last.absolutePath());
-        dialog.selectFile(last.fileName());
-    }
+}
+
+void FileDialog::StartWithLastPath(QFileDialog& dialog) const {
+    if (FileName.isEmpty())
+        return;
+    const QFileInfo last(FileName);
+    dialog.setDirectory(last.absolutePath());
+    dialog.selectFile(last.fileName());
 }
 
 bool FileDialog::Execute(QWidget* parent) {
-    QFileDialog dialog(parent);
-    Configure(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    QFileDialog& dialog = DialogOver(parent);
+    StartWithLastPath(dialog);
+    const QStringList chosen =
+        dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    if (chosen.isEmpty()) {
+        Drop();
         return false;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
-        return false;
+    }
     FileName = QFileInfo(chosen.first()).absoluteFilePath();
     return true;
 }
