@@ -37,6 +37,8 @@ private:
     // The kept dialog if it belongs to `parent`, or a new one.
     QFileDialog& DialogOver(QWidget* parent);
     void Configure(QFileDialog& dialog) const;
+    // The folder of the path returned last, or none.
+    QString StartFolder() const;
     void StartWithLastPath(QFileDialog& dialog) const;
     void Drop();
 
