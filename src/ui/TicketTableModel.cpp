@@ -6,6 +6,8 @@
 #include "ui/TicketNames.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -207,79 +209,174 @@ void TicketTableModel::EndReset() {
 
 namespace {
 
-// Texts go into blocks of this size; a longer pair of texts gets a block of its own.
-constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
+// Records go into blocks of this size; a record with longer texts gets a block of its own.
+constexpr std::size_t BlockSize = std::size_t{1} << 20;
+// Every so many records one states both texts, so that a read starts at most this far back.
+constexpr std::size_t MarkEvery = 32;
+
+// A record: a byte of these flags, the departure (8 bytes), the number (4), the company and the
+// class (a byte each, or 4 when Wide), then each text that is not the same as in the record
+// before: its length in seven-bit groups and its bytes. Where a block ends, the Link byte and the
+// address of the next block's first record stand instead.
+enum RecordFlag : unsigned char {
+    SameFrom = 1,
+    SameTo = 2,
+    WideCompany = 4,
+    WideClass = 8,
+    Link = 0xFF,
+};
+constexpr std::size_t LinkBytes = 1 + sizeof(const char*);
 
 // Room for a length in seven-bit groups, the last one's high bit clear.
 constexpr std::size_t MaxLengthBytes = (sizeof(std::size_t) * 8 + 6) / 7;
+constexpr std::size_t MostFixedBytes =
+    1 + sizeof(double) + 3 * sizeof(std::int32_t) + 2 * MaxLengthBytes;
 
-char* PutLength(char* out, std::size_t length) {
+template <class Value> char* Put(char* out, const Value& value) {
+    std::memcpy(out, &value, sizeof value);
+    return out + sizeof value;
+}
+
+template <class Value> const char* Take(const char* in, Value& value) {
+    std::memcpy(&value, in, sizeof value);
+    return in + sizeof value;
+}
+
+// Company and class indices are small but for a file's odd value, which still shows as it did.
+bool Narrow(std::int32_t index) {
+    return index >= 0 && index <= std::numeric_limits<unsigned char>::max();
+}
+
+char* PutIndex(char* out, std::int32_t index) {
+    if (!Narrow(index))
+        return Put(out, index);
+    *out = static_cast<char>(index);
+    return out + 1;
+}
+
+const char* TakeIndex(const char* in, bool wide, std::int32_t& index) {
+    if (wide)
+        return Take(in, index);
+    index = static_cast<unsigned char>(*in);
+    return in + 1;
+}
+
+char* PutText(char* out, std::string_view text, std::string_view& copy) {
+    std::size_t length = text.size();
     for (; length >= 0x80; length >>= 7)
         *out++ = static_cast<char>(0x80 | (length & 0x7F));
     *out++ = static_cast<char>(length);
-    return out;
+    copy = {out, text.size()};
+    return std::copy(text.begin(), text.end(), out);
 }
 
-const char* TakeLength(const char* in, std::size_t& length) {
-    length = 0;
+const char* TakeText(const char* in, std::string_view& text) {
+    std::size_t length = 0;
     for (int shift = 0;; shift += 7) {
         const auto byte = static_cast<unsigned char>(*in++);
         length |= std::size_t{byte & 0x7Fu} << shift;
         if (byte < 0x80)
-            return in;
+            break;
     }
+    text = {in, length};
+    return in + length;
 }
 
-std::size_t LengthBytes(std::size_t length) {
-    char scratch[MaxLengthBytes];
-    return static_cast<std::size_t>(PutLength(scratch, length) - scratch);
+// Reads the record at `in` over the fields of the record before it, and returns where the next
+// one starts.
+const char* TakeRecord(const char* in, FoundTickets::Fields& fields) {
+    if (static_cast<unsigned char>(*in) == Link)
+        Take(in + 1, in);
+    const auto flags = static_cast<unsigned char>(*in++);
+    in = Take(in, fields.DepartureTime);
+    in = Take(in, fields.Number);
+    in = TakeIndex(in, flags & WideCompany, fields.CompanyIndex);
+    in = TakeIndex(in, flags & WideClass, fields.ClassIndex);
+    if (!(flags & SameFrom))
+        in = TakeText(in, fields.FromPoint);
+    if (!(flags & SameTo))
+        in = TakeText(in, fields.ToPoint);
+    return in;
 }
 
 } // namespace
 
-char* FoundTickets::TextRoom(std::size_t length) {
-    while (block < blocks.size() && blocks[block].Size - blockUsed < length) {
+void FoundTickets::NextBlock(std::size_t bytes) {
+    while (block < blocks.size() && blocks[block].Size < bytes)
         ++block;
-        blockUsed = 0;
-    }
     if (block == blocks.size()) {
-        const std::size_t size = std::max(length, TextBlockSize);
+        const std::size_t size = std::max(bytes, BlockSize);
         blocks.push_back({std::make_unique_for_overwrite<char[]>(size), size});
     }
-    char* room = blocks[block].Texts.get() + blockUsed;
-    blockUsed += length;
-    return room;
+    char* const next = blocks[block].Bytes.get();
+    if (free) {
+        *free = static_cast<char>(Link);
+        Put(free + 1, next);
+    }
+    free = next;
+    freeEnd = next + blocks[block].Size;
+    ++block;
+}
+
+char* FoundTickets::Room(std::size_t bytes) {
+    // Each block keeps room for the link to the next.
+    if (static_cast<std::size_t>(freeEnd - free) < bytes + LinkBytes)
+        NextBlock(bytes + LinkBytes);
+    return free;
 }
 
 void FoundTickets::Append(const TTicket& ticket) {
-    const std::size_t fromLength = ticket.FromPoint.size();
-    const std::size_t toLength = ticket.ToPoint.size();
-    char* texts = TextRoom(LengthBytes(fromLength) + LengthBytes(toLength) + fromLength + toLength);
-    char* out = PutLength(PutLength(texts, fromLength), toLength);
-    out = std::copy(ticket.FromPoint.begin(), ticket.FromPoint.end(), out);
-    std::copy(ticket.ToPoint.begin(), ticket.ToPoint.end(), out);
-    const Copy copy{ticket.DepartureTime, ticket.Number, ticket.CompanyIndex, ticket.ClassIndex,
-                    texts};
-    if (count < copies.size())
-        copies[count] = copy;
-    else
-        copies.push_back(copy);
+    const std::string_view from = ticket.FromPoint;
+    const std::string_view to = ticket.ToPoint;
+    const bool marked = count % MarkEvery == 0;
+    const bool sameFrom = !marked && from == lastFrom;
+    const bool sameTo = !marked && to == lastTo;
+    char* const record =
+        Room(MostFixedBytes + (sameFrom ? 0 : from.size()) + (sameTo ? 0 : to.size()));
+    if (marked)
+        marks.push_back(record);
+    unsigned char flags = 0;
+    flags |= sameFrom ? SameFrom : 0;
+    flags |= sameTo ? SameTo : 0;
+    flags |= Narrow(ticket.CompanyIndex) ? 0 : WideCompany;
+    flags |= Narrow(ticket.ClassIndex) ? 0 : WideClass;
+    *record = static_cast<char>(flags);
+    char* out = Put(record + 1, ticket.DepartureTime);
+    out = Put(out, ticket.Number);
+    out = PutIndex(out, ticket.CompanyIndex);
+    out = PutIndex(out, ticket.ClassIndex);
+    if (!sameFrom)
+        out = PutText(out, from, lastFrom);
+    if (!sameTo)
+        out = PutText(out, to, lastTo);
+    free = out;
     ++count;
 }
 
 void FoundTickets::Clear() {
     count = 0;
     block = 0;
-    blockUsed = 0;
+    free = nullptr;
+    freeEnd = nullptr;
+    marks.clear();
+    lastFrom = {};
+    lastTo = {};
+    readNext = nullptr;
+    readAt = 0;
+}
+
+void FoundTickets::ReadFromMark(std::size_t index) const {
+    readNext = marks[index / MarkEvery];
+    readAt = index / MarkEvery * MarkEvery;
 }
 
 FoundTickets::Fields FoundTickets::At(std::size_t index) const {
-    const Copy& copy = copies[index];
-    std::size_t fromLength = 0;
-    std::size_t toLength = 0;
-    const char* from = TakeLength(TakeLength(copy.Texts, fromLength), toLength);
-    return {copy.Number,        copy.CompanyIndex,  copy.ClassIndex,
-            copy.DepartureTime, {from, fromLength}, {from + fromLength, toLength}};
+    // On from the copy read last where that is nearer than the mark.
+    if (!readNext || index + 1 < readAt || readAt < index / MarkEvery * MarkEvery)
+        ReadFromMark(index);
+    for (; readAt <= index; ++readAt)
+        readNext = TakeRecord(readNext, read);
+    return read;
 }
 
 int FoundTicketsModel::rowCount(const QModelIndex& parent) const {
@@ -303,19 +400,25 @@ QVariant FoundTicketsModel::headerData(int section, Qt::Orientation orientation,
     return HeaderText(section, orientation, role);
 }
 
-FoundTickets FoundTicketsModel::TakeBack() {
+void FoundTicketsModel::ShowFound(const std::function<void(FoundTickets&)>& find,
+                                  std::shared_ptr<const DateTimeFormatter> form) {
     beginResetModel();
-    FoundTickets shown = std::move(found);
-    found = {};
+    found.Clear();
     dateForm = nullptr;
+    try {
+        find(found);
+    } catch (...) {
+        found.Clear();
+        endResetModel();
+        throw;
+    }
+    dateForm = std::move(form);
     endResetModel();
-    shown.Clear();
-    return shown;
 }
 
-void FoundTicketsModel::Show(FoundTickets tickets, std::shared_ptr<const DateTimeFormatter> form) {
+void FoundTicketsModel::Reset() {
     beginResetModel();
-    found = std::move(tickets);
-    dateForm = std::move(form);
+    found = {};
+    dateForm = nullptr;
     endResetModel();
 }
