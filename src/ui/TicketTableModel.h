@@ -103,11 +103,11 @@ private:
 };
 
 // Copies of the tickets a search found, compact: each a record of its fields in one of a few
-// large blocks, 24 bytes beside a destination of eight. A record leaves out a text that is the
-// same as in the copy before it: a search by a point finds only tickets with that point, and a
-// list names few places. Copies are appended in place, without moving the earlier ones, so that
-// a search's copies never need twice their memory; after Clear the next copies take the memory
-// of the earlier ones.
+// large blocks, about 20 bytes beside a destination of eight. A record leaves out a text that is
+// the same as in the copy before it (a search by a point finds only tickets with that point, and
+// a list names few places) and the high bytes its departure shares with the one before. Copies are
+// appended in place, without moving the earlier ones, so that a search's copies never need twice
+// their memory; after Clear the next copies take the memory of the earlier ones.
 class FoundTickets {
 public:
     struct Fields {
@@ -147,7 +147,8 @@ private:
     // Where every MarkEvery-th record starts; those state both texts, so that a read can start
     // there.
     std::vector<const char*> marks;
-    // The texts of the copy appended last.
+    // The departure and the texts of the copy appended last.
+    std::uint64_t lastDeparture = 0;
     std::string_view lastFrom;
     std::string_view lastTo;
     // The copy read last (`readAt` - 1) and where the record after it starts; null for none.

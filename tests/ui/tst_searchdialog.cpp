@@ -529,6 +529,22 @@ private Q_SLOTS:
     void copiesReadBackAsTheTickets();
 };
 
+// Departures near the one before and far from it, equal to it, and the odd values a file may hold.
+double DepartureOf(int i) {
+    switch (i % 8) {
+    case 4:
+        return DepartureOf(i - 1);
+    case 5:
+        return -1e300 / (i + 1);
+    case 6:
+        return std::numeric_limits<double>::quiet_NaN();
+    case 7:
+        return -0.0;
+    default:
+        return 40000 + i / 3.0;
+    }
+}
+
 void TestFoundTickets::copiesReadBackAsTheTickets_data() {
     QTest::addColumn<int>("count");
     // A new departure point every so many tickets; the destinations differ from each other.
@@ -557,8 +573,7 @@ void TestFoundTickets::copiesReadBackAsTheTickets() {
         const std::int32_t company = oddIndices ? odd[index % odd.size()] : i % 20;
         const std::int32_t cabinClass = oddIndices ? odd[(index + 1) % odd.size()] : i % 5;
         tickets.push_back(std::make_unique<TTicket>(
-            i == 1 ? -0.0 : 40000 + i / 3.0,
-            std::string(6 + i / pointRun % 3, 'a' + i / pointRun % 26),
+            DepartureOf(i), std::string(6 + i / pointRun % 3, 'a' + i / pointRun % 26),
             std::string(static_cast<std::size_t>(destinationLength), 'z') + std::to_string(i),
             i * 7 - 3, company, cabinClass));
     }
