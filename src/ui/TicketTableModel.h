@@ -103,9 +103,9 @@ private:
 };
 
 // Copies of the tickets a search found, compact: each a record of its fields in one of a few
-// large blocks, about 20 bytes beside a destination of eight. A record leaves out a text that is
-// the same as in the copy before it (a search by a point finds only tickets with that point, and
-// a list names few places) and the high bytes its departure shares with the one before. Copies are
+// large blocks, about a dozen bytes beside its texts. A record leaves out a text that is the same
+// as in the copy before it (a search by a point finds only tickets with that point, and a list
+// names few places) and the high bytes its departure shares with the one before. Copies are
 // appended in place, without moving the earlier ones, so that a search's copies never need twice
 // their memory; after Clear the next copies take the memory of the earlier ones.
 class FoundTickets {
@@ -130,7 +130,7 @@ private:
     // Room for a record of at most `bytes`, in the block being filled or the next one.
     char* Room(std::size_t bytes);
     void NextBlock(std::size_t bytes);
-    // Reads the copy at `index` from the nearest earlier one that states both texts.
+    // Reads on from the mark at or before `index`.
     void ReadFromMark(std::size_t index) const;
 
     struct Block {
@@ -144,8 +144,8 @@ private:
     std::size_t block = 0;
     char* free = nullptr;
     char* freeEnd = nullptr;
-    // Where every MarkEvery-th record starts; those state both texts, so that a read can start
-    // there.
+    // Where every MarkEvery-th record starts, a mark: it states both texts and the whole
+    // departure, so that a read can start there.
     std::vector<const char*> marks;
     // The departure and the texts of the copy appended last.
     std::uint64_t lastDeparture = 0;
