@@ -429,7 +429,7 @@ void FoundTickets::Append(const TTicket& ticket) {
     const bool marked = count % MarkEvery == 0;
     const bool sameFrom = !marked && SameBytes(from, lastFrom);
     const bool sameTo = !marked && SameBytes(to, lastTo);
-    const std::uint64_t departure = std::bit_cast<std::uint64_t>(ticket.DepartureTime);
+    const auto departure = std::bit_cast<std::uint64_t>(ticket.DepartureTime);
     const std::uint64_t change = marked ? departure : departure ^ lastDeparture;
     char* const record =
         Room(MostFixedBytes + (sameFrom ? 0 : from.size()) + (sameTo ? 0 : to.size()));
