@@ -218,10 +218,10 @@ constexpr std::size_t MarkEvery = 32;
 
 // A record: a byte of these flags, the departure, the number in seven-bit groups, the company
 // and the class (a byte each, or 4 when Wide), then each text that is not the same as in the
-// record before: its length in seven-bit groups and its bytes. The departure is the XOR of its
-// bits with the record before's, whose high bytes, zero for near departures, are left out:
-// their count is the flags' ZeroBytes part. Where a block ends, the Link byte and the address
-// of the next block's first record stand instead.
+// record before: its length in seven-bit groups and its bytes. The departure is stored as the
+// XOR of its bits with the record before's; the XOR's high bytes, zero where the two departures
+// are near, are left out, and the flags' ZeroBytes part counts them. Where a block ends, the
+// Link byte and the address of the next block's first record stand instead.
 enum RecordFlag : unsigned char {
     SameFrom = 1,
     SameTo = 2,
@@ -237,6 +237,7 @@ static_assert(std::endian::native == std::endian::little);
 
 // Room for a number in seven-bit groups, the last one's high bit clear.
 constexpr std::size_t MaxSevenBitBytes = (sizeof(std::size_t) * 8 + 6) / 7;
+// The most a record takes beside its texts.
 constexpr std::size_t MostFixedBytes =
     1 + sizeof(double) + 3 * MaxSevenBitBytes + 2 * sizeof(std::int32_t);
 
