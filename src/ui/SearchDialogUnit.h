@@ -26,8 +26,6 @@ public:
     explicit TSearchDialog(BuiltWhenNeeded, QWidget* parent = nullptr);
     ~TSearchDialog() override;
 
-    // Builds the controls unless they are there; showing the window does so first.
-    void BuildControls();
     // Shows or hides the window; its controls are built before it first shows.
     void setVisible(bool visible) override;
 
@@ -40,6 +38,8 @@ public:
     void BtnCloseClick();
 
 private:
+    // Builds the controls unless they are there; showing the window does so first.
+    void BuildControls();
     void ConnectHandlers();
 
     // The results: the header, the tickets found, one empty row.

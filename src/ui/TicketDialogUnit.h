@@ -28,9 +28,6 @@ public:
     explicit TTicketDialog(BuiltWhenNeeded, QWidget* parent = nullptr);
     ~TTicketDialog() override;
 
-    // Builds the controls unless they are there; showing the editor and every function below
-    // that reads them do so first.
-    void BuildControls();
     // Shows or hides the editor; its controls are built before it first shows.
     void setVisible(bool visible) override;
 
@@ -58,6 +55,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Builds the controls unless they are there; showing the editor and every function above
+    // that reads them do so first.
+    void BuildControls();
     void FitToContents();
     void Commit();
     void ClearFieldsAt(double departure);
