@@ -124,7 +124,7 @@ constexpr int LowestExponent = -324;
 constexpr auto ExponentWords = [] {
     std::array<std::uint64_t, LargestExponent - LowestExponent + 1> words{};
     for (int exponent = LowestExponent; exponent <= LargestExponent; ++exponent) {
-        const std::uint64_t sign = exponent < 0 ? '-' : '+';
+        const std::uint64_t sign = exponent < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
         // At most three digits, so the last four of eight are the four written.
         const std::uint64_t digits =
             EightDigitsText(static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent));
@@ -145,7 +145,7 @@ void PutDigits(bool negative, Rounded15 r, char* out) {
         ++r.Exponent;
     }
     const std::uint64_t upper = EightDigitsText(static_cast<std::uint32_t>(r.Digits / 100'000'000));
-    const std::uint64_t sign = negative ? '-' : ' ';
+    const std::uint64_t sign = negative ? std::uint64_t{'-'} : std::uint64_t{' '};
     StoreWord(out, sign | (upper & 0xFF00) | std::uint64_t{'.'} << 16 | (upper >> 16) << 24);
     out[8] = static_cast<char>(upper >> 56);
     StoreWord(out + 15, ExponentWords[static_cast<std::size_t>(r.Exponent - LowestExponent)]);

@@ -5,6 +5,7 @@
 #include "store/DigitWords.h"
 #include "store/SyncAhead.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -22,7 +23,7 @@ constexpr std::size_t DepartureLineLength = DepartureTextLength + LineEndLength;
 // A ticket's lines but for the texts themselves.
 constexpr std::size_t TicketRoom = 3 * NumberLineRoom + DepartureLineLength + 2 * LineEndLength;
 // A longer text is written out on its own rather than copied into the buffer.
-constexpr std::size_t LongText = 64 * 1024;
+constexpr std::size_t LongText = std::size_t{64} * 1024;
 
 char* PutLineEnd(char* out) {
     out[0] = '\r';
@@ -73,7 +74,8 @@ char* PutDepartureLine(char* out, double value) {
     return PutLineEnd(out + DepartureTextLength);
 }
 
-// Writes through one large buffer so a list of a million tickets takes a few dozen system calls.
+// Writes through one large buffer so a list of a million tickets takes a few dozen system calls;
+// each full buffer is synced ahead (SyncAhead).
 class FileWriter {
 public:
     explicit FileWriter(OpenFile& file)
@@ -100,8 +102,7 @@ public:
             WriteOut(text.data(), count);
             return PutLineEnd(Buffer.get()); // the buffer is empty: room for the rest
         }
-        std::memcpy(out, text.data(), count);
-        return PutLineEnd(out + count);
+        return PutLineEnd(std::copy_n(text.data(), count, out));
     }
 
     // Writes out a full buffer.
@@ -120,9 +121,9 @@ public:
     }
 
 private:
-    // Asks the system to start writing these bytes to the disk, without waiting: the rest of the
-    // list is formatted meanwhile, and the sync that ends the save then waits for little more
-    // than the last of them. Only advice, so a refusal is no failure.
+    // Asks the system to start writing these bytes to the disk, without waiting, so that the
+    // syncs ahead find them on their way while the rest of the list is formatted. Only advice, so
+    // a refusal is no failure.
     void StartWriteBack(std::size_t offset, std::size_t count) {
 #if defined(__linux__)
         ::sync_file_range(File.Descriptor(), static_cast<off_t>(offset), static_cast<off_t>(count),
