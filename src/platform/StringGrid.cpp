@@ -2,6 +2,7 @@
 
 #include "platform/CellText.h"
 #include "platform/TableClipboard.h"
+#include "platform/UniformRowHeader.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -46,11 +47,12 @@ void PaintFixedCell(QPainter& painter, const QWidget& header, QStyleOptionHeader
 }
 
 // The header row or column 0: the model's header texts across, its column 0 down the side. The
-// area beyond the last section has the data cells' background, not more fixed cells.
-class FixedCellsHeader : public QHeaderView {
+// area beyond the last section has the data cells' background, not more fixed cells. The rows
+// are all one height, so down the side a removal of rows costs what it removes.
+class FixedCellsHeader : public UniformRowHeader {
 public:
     FixedCellsHeader(Qt::Orientation orientation, StringGrid& grid)
-        : QHeaderView(orientation, &grid)
+        : UniformRowHeader(orientation, &grid)
         , grid(grid) {}
 
 protected:

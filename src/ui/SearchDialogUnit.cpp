@@ -105,12 +105,23 @@ FoundTickets TicketsShowing(const TicketTableModel& table, FoundTickets found, i
 } // namespace
 
 TSearchDialog::TSearchDialog(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
-    setFont(FormFont());
-    setupUi(this);
+    : TSearchDialog(BuiltWhenNeeded{}, parent) {
+    BuildControls();
+}
 
+TSearchDialog::TSearchDialog(BuiltWhenNeeded, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , Ui::SearchDialog() {
+    setFont(FormFont());
     // Closing the main window ends the program even while this window is open.
     setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void TSearchDialog::BuildControls() {
+    if (controlsBuilt)
+        return;
+    controlsBuilt = true;
+    setupUi(this);
     // Enter and Space press the button that has the focus; no button answers Enter elsewhere.
     for (QPushButton* button : {BtnFind, BtnReset, BtnClose})
         button->setAutoDefault(true);
@@ -124,6 +135,12 @@ TSearchDialog::TSearchDialog(QWidget* parent)
     SetOuterGeometry(this, OuterGeometry);
     ConnectHandlers();
     FormCreate();
+}
+
+void TSearchDialog::setVisible(bool visible) {
+    if (visible)
+        BuildControls();
+    QWidget::setVisible(visible);
 }
 
 TSearchDialog::~TSearchDialog() {

@@ -44,6 +44,12 @@ public:
         rows = std::move(texts);
         endResetModel();
     }
+    // Model rows first to last, as a ticket is deleted.
+    void Remove(int first, int last) {
+        beginRemoveRows({}, first, last);
+        rows.remove(first, last - first + 1);
+        endRemoveRows();
+    }
 
     QList<QStringList> rows;
     mutable int reads = 0;
@@ -98,6 +104,10 @@ class StringGridTest : public QObject {
 private Q_SLOTS:
     void headerRowAndColumnZeroAreTheHeaders();
     void currentRowFollowsRemovedRows();
+    void removedRowsLeaveTheGridAsIfMadeWithout_data();
+    void removedRowsLeaveTheGridAsIfMadeWithout();
+    void rowOfItsOwnStaysItselfThroughRemovals_data();
+    void rowOfItsOwnStaysItselfThroughRemovals();
     void selectionByKeysAndClicks_data();
     void selectionByKeysAndClicks();
     void refusedMoveKeepsTheCurrentRow();
@@ -150,6 +160,129 @@ void StringGridTest::currentRowFollowsRemovedRows() {
     QCOMPARE(f.grid.Row(), 1);
     f.grid.SetRow(9);
     QCOMPARE(f.grid.Row(), 3);
+}
+
+// Removals: grid rows "R" or "R-S", one after the other.
+void StringGridTest::removedRowsLeaveTheGridAsIfMadeWithout_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("shiftDowns");
+    QTest::addColumn<bool>("scrolledToTheEnd");
+    QTest::addColumn<QStringList>("removals");
+    QTest::addColumn<int>("currentAfter");
+    QTest::addColumn<int>("highlightFirst");
+    QTest::addColumn<int>("highlightLast");
+
+    using S = QStringList;
+    QTest::newRow("the first, current") << 30 << 1 << 0 << false << S{"1"} << 1 << 1 << 1;
+    QTest::newRow("the first, twice") << 30 << 1 << 0 << false << S{"1", "1"} << 1 << 1 << 1;
+    QTest::newRow("below the current") << 30 << 3 << 0 << false << S{"10"} << 3 << 3 << 3;
+    QTest::newRow("above the current") << 30 << 10 << 0 << false << S{"2"} << 9 << 9 << 9;
+    QTest::newRow("the current in the middle") << 30 << 10 << 0 << false << S{"10"} << 9 << 9 << 9;
+    QTest::newRow("several above the current")
+        << 30 << 20 << 0 << false << S{"5-8"} << 16 << 16 << 16;
+    QTest::newRow("one of a highlight") << 30 << 5 << 3 << false << S{"6"} << 7 << 5 << 7;
+    QTest::newRow("above a highlight") << 30 << 5 << 3 << false << S{"2", "1"} << 6 << 3 << 6;
+    QTest::newRow("scrolled down, the first")
+        << 100 << 99 << 0 << true << S{"1", "1", "1"} << 96 << 96 << 96;
+    QTest::newRow("scrolled down, the last")
+        << 100 << 99 << 0 << true << S{"99", "98"} << 97 << 97 << 97;
+    QTest::newRow("scrolled down, the rows below the view")
+        << 100 << 50 << 0 << true << S{"60-99"} << 50 << 50 << 50;
+    QTest::newRow("down to one row") << 30 << 12 << 0 << false << S{"2-29"} << 1 << 1 << 1;
+    QTest::newRow("every row") << 4 << 2 << 0 << false << S{"1-3"} << 1 << 1 << 1;
+}
+
+void StringGridTest::removedRowsLeaveTheGridAsIfMadeWithout() {
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    QFETCH(int, shiftDowns);
+    QFETCH(bool, scrolledToTheEnd);
+    QFETCH(QStringList, removals);
+    GridFixture f(rows);
+    QScrollBar* upDown = f.grid.verticalScrollBar();
+    if (scrolledToTheEnd)
+        upDown->setValue(upDown->maximum());
+    f.grid.SetRow(current);
+    f.grid.setFocus();
+    for (int i = 0; i < shiftDowns; ++i)
+        QTest::keyClick(&f.grid, Qt::Key_Down, Qt::ShiftModifier);
+    QSignalSpy counts(f.grid.verticalHeader(), &QHeaderView::sectionCountChanged);
+    int before = f.grid.RowCount() - 1;
+    for (const QString& removal : removals) {
+        const QStringList ends = removal.split(u'-');
+        f.cells.Remove(ends.first().toInt() - 1, ends.last().toInt() - 1);
+        // The view lays its rows out again on the header's note of the count.
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.takeFirst(), (QVariantList{before, f.grid.RowCount() - 1}));
+        before = f.grid.RowCount() - 1;
+    }
+    QCoreApplication::processEvents();
+
+    QTEST(f.grid.Row(), "currentAfter");
+    QTEST(f.grid.HighlightFirst(), "highlightFirst");
+    QTEST(f.grid.HighlightLast(), "highlightLast");
+    // The row header is the one a grid made with the remaining rows has, at the same place.
+    GridFixture made(1);
+    made.cells.Replace(f.cells.rows);
+    QCoreApplication::processEvents();
+    QHeaderView* header = f.grid.verticalHeader();
+    QHeaderView* madeHeader = made.grid.verticalHeader();
+    QCOMPARE(f.grid.RowCount(), made.grid.RowCount());
+    QCOMPARE(header->count(), f.grid.RowCount() - 1);
+    QCOMPARE(header->length(), header->count() * StringGrid::RowHeight);
+    QCOMPARE(upDown->maximum(), made.grid.verticalScrollBar()->maximum());
+    QVERIFY(upDown->value() <= upDown->maximum());
+    made.grid.verticalScrollBar()->setValue(upDown->value());
+    QCOMPARE(header->offset(), madeHeader->offset());
+    for (int row = 1; row < f.grid.RowCount(); ++row) {
+        QCOMPARE(header->sectionViewportPosition(row - 1),
+                 madeHeader->sectionViewportPosition(row - 1));
+        QCOMPARE(f.grid.Cells(0, row), made.grid.Cells(0, row));
+    }
+    QCOMPARE(header->grab().toImage(), madeHeader->grab().toImage());
+    // Ctrl+End reaches the last row and shows it whole.
+    if (f.grid.RowCount() == 1)
+        return;
+    QTest::keyClick(&f.grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(f.grid.Row(), f.grid.RowCount() - 1);
+    const int y = f.grid.rowViewportPosition(f.grid.Row() - 1);
+    QVERIFY(y >= 0 && y + StringGrid::RowHeight <= f.grid.viewport()->height());
+}
+
+// Grid row 5 made a row of its own, then grid row 2 removed: the row is grid row 4 after it.
+void StringGridTest::rowOfItsOwnStaysItselfThroughRemovals_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("hidden") << QStringLiteral("hidden");
+    QTest::newRow("taller") << QStringLiteral("taller");
+    QTest::newRow("moved to the top") << QStringLiteral("moved");
+}
+
+void StringGridTest::rowOfItsOwnStaysItselfThroughRemovals() {
+    QFETCH(QString, kind);
+    GridFixture f(12);
+    QHeaderView* header = f.grid.verticalHeader();
+    const auto ownRow = [&](int modelRow) {
+        if (kind == u"hidden")
+            return f.grid.isRowHidden(modelRow);
+        if (kind == u"taller")
+            return f.grid.rowHeight(modelRow) == 40;
+        return header->visualIndex(modelRow) == 0;
+    };
+    if (kind == u"hidden")
+        f.grid.setRowHidden(4, true);
+    else if (kind == u"taller")
+        header->resizeSection(4, 40);
+    else
+        header->moveSection(header->visualIndex(4), 0);
+    QVERIFY(ownRow(4));
+    f.cells.Remove(1, 1);
+    QCOMPARE(header->count(), 10);
+    QCOMPARE(f.grid.Cells(0, 4), QStringLiteral("r5c0"));
+    for (int modelRow = 0; modelRow < header->count(); ++modelRow)
+        QCOMPARE(ownRow(modelRow), modelRow == 3);
+    const int ownHeight = kind == u"hidden" ? 0 : kind == u"taller" ? 40 : StringGrid::RowHeight;
+    QCOMPARE(header->length(), 9 * StringGrid::RowHeight + ownHeight);
 }
 
 // Steps: "click C R", "shift-click C R", "key NAME" (Qt key names, "Shift+Down"), "header C"

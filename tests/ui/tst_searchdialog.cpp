@@ -109,6 +109,7 @@ private Q_SLOTS:
     void closeAndShowAgainKeepsEverything();
     void enterAndEscapeDoNothing();
     void valueOfAnyLength();
+    void builtWhenShownIsAsBuiltAtOnce();
 
 private:
     void FillSource(const Rows& rows);
@@ -469,6 +470,27 @@ void TestSearchDialog::enterAndEscapeDoNothing() {
     dialog->BtnFind->setFocus();
     QTest::keyClick(dialog->BtnFind, Qt::Key_Return);
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed({Tickets[0], Tickets[2]}));
+}
+
+void TestSearchDialog::builtWhenShownIsAsBuiltAtOnce() {
+    const QRect outer = dialog->frameGeometry();
+    QCOMPARE(dialog->focusWidget(), dialog->StringGrid1);
+    dialog = std::make_unique<TSearchDialog>(TSearchDialog::BuiltWhenNeeded{});
+    SearchDialog = dialog.get();
+    dialog->SourceGrid = source.get();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(dialog->objectName(), QStringLiteral("SearchDialog"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Поиск"));
+    QCOMPARE(dialog->frameGeometry(), outer);
+    QCOMPARE(dialog->focusWidget(), dialog->StringGrid1);
+    QVERIFY(!dialog->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(dialog->StringGrid1->Selection(), StringGrid::SelectionKind::Block);
+    QCOMPARE(dialog->StringGrid1->ColWidth(0), 50);
+    QCOMPARE(AllRows(*dialog->StringGrid1), Framed({}));
+    FillSource(Tickets);
+    Find("Авиакомпания", "Люфтганза");
+    QCOMPARE(AllRows(*dialog->StringGrid1), Framed({Tickets[2], Tickets[3]}));
 }
 
 void TestSearchDialog::valueOfAnyLength() {
