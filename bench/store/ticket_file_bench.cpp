@@ -1,14 +1,17 @@
 // Save and load of ticket files of 10 thousand to 1 million tickets, beside a plain write and sync
-// and a plain read of the same bytes, and the memory taken per loaded ticket. A save ends with its
-// file on the disk, so the figures depend on the disk that holds TMPDIR.
+// (also one synced ahead as the save is) and a plain read of the same bytes, and the memory taken
+// per loaded ticket. A save ends with its file on the disk, so the figures depend on the disk that
+// holds TMPDIR.
 //
 //   build/default/bench/store/ticket_file_bench [--benchmark_filter=...]
 
 #include "SampleTickets.h"
+#include "store/SyncAhead.h"
 #include "store/TicketUnit.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -74,6 +77,30 @@ void PlainWriteAndSync(benchmark::State& state) {
         if (fd < 0 ||
             ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
             ::fsync(fd) != 0 || ::close(fd) != 0)
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+// The same bytes written a megabyte at a time, each synced ahead from another thread as a save
+// does: the floor for a save that keeps the disk busy while it formats.
+void PlainWriteSyncingAhead(benchmark::State& state) {
+    const std::string& path = SampleFile(static_cast<int>(state.range(0)));
+    const std::string bytes = ReadWhole(path);
+    constexpr std::size_t piece = 1 << 20;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        bool written = fd >= 0;
+        {
+            SyncAhead ahead(fd);
+            for (std::size_t at = 0; written && at < bytes.size(); at += piece) {
+                const std::size_t count = std::min(piece, bytes.size() - at);
+                written = ::write(fd, bytes.data() + at, count) == static_cast<ssize_t>(count);
+                ahead.MoreWritten();
+            }
+            written = ahead.Stop() == 0 && written;
+        }
+        if (!written || ::fsync(fd) != 0 || ::close(fd) != 0)
             state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
@@ -153,6 +180,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(SaveTickets)->Apply(Sizes);
 BENCHMARK(PlainWriteAndSync)->Apply(Sizes);
+BENCHMARK(PlainWriteSyncingAhead)->Apply(Sizes);
 BENCHMARK(LoadTickets)->Apply(Sizes);
 BENCHMARK(PlainRead)->Apply(Sizes);
 BENCHMARK(LoadLongTicket)->Arg(32 << 20)->Unit(benchmark::kMillisecond);

@@ -6,11 +6,12 @@
 // --load FILE (the store alone), --open FILE (open, then Add, Edit, Delete and Find).
 
 #include "app/ProgramIcon.h"
+#include "app/StartWindows.h"
+#include "datetime/DateTime.h"
 #include "platform/Application.h"
 #include "platform/CompletingComboBox.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
-#include "datetime/DateTime.h"
 #include "store/TicketUnit.h"
 #include "support/ProgramWindows.h"
 
@@ -107,11 +108,10 @@ int Startup(int argc, char** argv) {
     TTicket::Clear();
     Application app(argc, argv);
     SetProgramIcon();
-    ProgramWindows windows;
-    windows.Create();
-    windows.Main->show();
-    windows.Main->activateWindow();
-    Shown(*windows.Main);
+    StartWindows windows;
+    windows.Main.show();
+    windows.Main.activateWindow();
+    Shown(windows.Main);
     std::printf("%.1f\n", SinceLaunchMs());
     return 0;
 }

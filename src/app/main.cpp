@@ -1,11 +1,9 @@
 #include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
+#include "app/StartWindows.h"
 #include "app/TicketCsv.h"
 #include "platform/Application.h"
 #include "store/TicketUnit.h"
-#include "ui/SearchDialogUnit.h"
-#include "ui/TicketDialogUnit.h"
-#include "ui/WindowUnit.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -49,14 +47,8 @@ int main(int argc, char* argv[]) {
     Application app(argc, argv);
     SetProgramIcon();
 
-    // The three windows, in this order; the first is the main window, the others stay hidden
-    // until a command shows them.
-    TWindow window;
-    Window = &window;
-    TTicketDialog ticketDialog;
-    TicketDialog = &ticketDialog;
-    TSearchDialog searchDialog;
-    SearchDialog = &searchDialog;
+    StartWindows windows;
+    TWindow& window = windows.Main;
 
     // Closing the main window ends the program, also while the search dialog is open.
     QObject::connect(&window, &TWindow::Closed, &app, &QCoreApplication::quit);

@@ -10,5 +10,6 @@
 
 QPixmap PngPicture(const QString& path);
 
-// The picture at `path`, and for screens at twice the scale the one at name@2x.png beside it.
+// The picture at `path`, and where a screen shows at more than single scale the one at
+// name@2x.png beside it.
 QIcon PngIcon(const QString& path);

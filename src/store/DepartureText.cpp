@@ -61,7 +61,10 @@ bool RoundFast(double a, Rounded15& out) {
         if (scale < 0 || scale > MaxFastScale)
             return false;
         const unsigned __int128 scaled = mantissa * PowersOfTen[static_cast<std::size_t>(scale)];
-        const auto digits = static_cast<std::uint64_t>(scaled >> shift);
+        // Counted in halves of the last digit (below 2 * 10^17, since the first digit is at most
+        // two places off): the lowest bit is the half that decides the rounding.
+        const auto halves = static_cast<std::uint64_t>(scaled >> (shift - 1));
+        const std::uint64_t digits = halves >> 1;
         if (digits >= Beyond15) {
             ++exponent;
             continue;
@@ -71,9 +74,7 @@ bool RoundFast(double a, Rounded15& out) {
             continue;
         }
         // The 16th digit is 5 or more exactly when the rest is at least half a unit.
-        const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-        const bool up = rest >= (static_cast<unsigned __int128>(1) << (shift - 1));
-        out = {digits + (up ? 1 : 0), exponent};
+        out = {digits + (halves & 1), exponent};
         return true;
     }
     return false;
@@ -95,14 +96,6 @@ Rounded15 RoundExact(double a) {
     return {digits + (up ? 1 : 0), exponent};
 }
 
-// The eight digits of a number below 10^8, leading zeros included.
-void PutEightDigits(char* out, std::uint32_t value) {
-    std::uint64_t text = EightDigitsText(value);
-    if constexpr (std::endian::native != std::endian::little)
-        text = __builtin_bswap64(text);
-    std::memcpy(out, &text, sizeof text);
-}
-
 void FormatNonFinite(double value, char* out) {
     const char* text = std::isnan(value) ? "Nan" : value < 0 ? "-Inf" : "+Inf";
     const std::size_t length = std::strlen(text);
@@ -110,40 +103,68 @@ void FormatNonFinite(double value, char* out) {
     std::copy_n(text, length, out + DepartureTextLength - length);
 }
 
-} // namespace
+// The digits of the values that RoundFast does not take: zero, the smallest and the largest.
+Rounded15 RoundRest(double magnitude) {
+    if (magnitude == 0)
+        return {0, 0};
+    Rounded15 r = RoundExact(magnitude);
+    // The largest doubles (from 1.797693134862315e308 on) would round up to
+    // 1.79769313486232E+0308, which is beyond the range of double and could not be read back:
+    // they are written rounded down instead.
+    if (r.Exponent == LargestExponent && r.Digits > LargestDigits)
+        r.Digits = LargestDigits;
+    return r;
+}
 
-void FormatDepartureTime(double value, char* out) {
-    if (!std::isfinite(value)) {
-        FormatNonFinite(value, out);
-        return;
+// The smallest double, 4.94065645841247E-0324, has the lowest exponent written.
+constexpr int LowestExponent = -324;
+
+// For each exponent, the word that ends the line when stored two bytes before the E: two bytes
+// that the digits overwrite, then E, the sign and four digits.
+constexpr auto ExponentWords = [] {
+    std::array<std::uint64_t, LargestExponent - LowestExponent + 1> words{};
+    for (int exponent = LowestExponent; exponent <= LargestExponent; ++exponent) {
+        const std::uint64_t sign = exponent < 0 ? std::uint64_t{'-'} : std::uint64_t{'+'};
+        // At most three digits, so the last four of eight are the four written.
+        const std::uint64_t digits =
+            EightDigitsText(static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent));
+        words[static_cast<std::size_t>(exponent - LowestExponent)] =
+            std::uint64_t{'E'} << 16 | sign << 24 | (digits & 0xFFFF'FFFF'0000'0000ULL);
     }
-    Rounded15 r{0, 0};
-    const double magnitude = std::fabs(value);
-    if (magnitude != 0 && !RoundFast(magnitude, r))
-        r = RoundExact(magnitude);
+    return words;
+}();
+
+// The line's 23 characters from the sign and the rounded digits, in three stores of whole words
+// and one byte. The digits' upper part (a leading zero and seven digits) gives the first digit,
+// the point goes in after it, then six digits; the seventh is the byte. The word that ends the
+// line (E, the sign and the exponent's four digits) starts two bytes early, inside the lower
+// eight digits, which are stored after it over those two bytes; it comes from ExponentWords.
+void PutDigits(bool negative, Rounded15 r, char* out) {
     if (r.Digits == Beyond15) { // 9.99...95 carries into the next power of ten
         r.Digits = Lowest15;
         ++r.Exponent;
     }
-    // The largest doubles (from 1.797693134862315e308 on) would round up to 1.79769313486232E+0308,
-    // which is beyond the range of double and could not be read back: they are written rounded
-    // down instead.
-    if (r.Exponent == LargestExponent && r.Digits > LargestDigits)
-        r.Digits = LargestDigits;
-    // The first digit and the next six come from the digits' upper part (a leading zero and
-    // seven digits), the last eight from the lower.
-    char upper[8];
-    PutEightDigits(upper, static_cast<std::uint32_t>(r.Digits / 100'000'000));
-    out[0] = value < 0 ? '-' : ' ';
-    out[1] = upper[1];
-    out[2] = '.';
-    std::memcpy(out + 3, upper + 2, 6);
-    PutEightDigits(out + 9, static_cast<std::uint32_t>(r.Digits % 100'000'000));
-    out[17] = 'E';
-    out[18] = r.Exponent < 0 ? '-' : '+';
-    char exponent[8];
-    PutEightDigits(exponent, static_cast<std::uint32_t>(r.Exponent < 0 ? -r.Exponent : r.Exponent));
-    std::memcpy(out + 19, exponent + 4, 4);
+    const std::uint64_t upper = EightDigitsText(static_cast<std::uint32_t>(r.Digits / 100'000'000));
+    const std::uint64_t sign = negative ? std::uint64_t{'-'} : std::uint64_t{' '};
+    StoreWord(out, sign | (upper & 0xFF00) | std::uint64_t{'.'} << 16 | (upper >> 16) << 24);
+    out[8] = static_cast<char>(upper >> 56);
+    StoreWord(out + 15, ExponentWords[static_cast<std::size_t>(r.Exponent - LowestExponent)]);
+    StoreWord(out + 9, EightDigitsText(static_cast<std::uint32_t>(r.Digits % 100'000'000)));
+}
+
+} // namespace
+
+void FormatDepartureTime(double value, char* out) {
+    const double magnitude = std::fabs(value);
+    Rounded15 r{0, 0};
+    if (!RoundFast(magnitude, r)) {
+        if (!std::isfinite(value)) {
+            FormatNonFinite(value, out);
+            return;
+        }
+        r = RoundRest(magnitude);
+    }
+    PutDigits(value < 0, r, out);
 }
 
 std::string DepartureTimeText(double value) {

@@ -3,7 +3,9 @@
 // Eight decimal digits at a time in one 64-bit word, for the ticket file's numbers: the first
 // digit in the word's lowest byte, as eight bytes of text load on a little-endian machine.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 // The number that eight digit values (bytes 0 to 9, the first digit lowest) stand for.
 constexpr std::uint32_t CombineEightDigits(std::uint64_t digits) {
@@ -32,4 +34,12 @@ constexpr std::uint64_t EightDigitsText(std::uint32_t value) {
     const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F'000F'000F'000FULL;
     const std::uint64_t ones = tens | (twos - tens * 10) << 8;
     return ones + 0x3030'3030'3030'3030ULL;
+}
+
+// Stores `word` at `out` lowest byte first, as the words above are laid out, whatever the
+// machine's byte order.
+inline void StoreWord(char* out, std::uint64_t word) {
+    if constexpr (std::endian::native != std::endian::little)
+        word = __builtin_bswap64(word);
+    std::memcpy(out, &word, sizeof word);
 }

@@ -32,13 +32,12 @@ public:
         : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")") {}
 };
 
-// Copies of the tickets of the table's rows, first to last, whose `matches` holds: the rows are
+// Copies the tickets of the table's rows, first to last, whose `matches` holds: the rows are
 // the list's tickets in list order. Each is copied while it is at hand.
-template <class Match> FoundTickets TicketsWhere(FoundTickets found, Match matches) {
+template <class Match> void CopyTicketsWhere(FoundTickets& found, Match matches) {
     for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
         if (matches(*ticket))
             found.Append(*ticket);
-    return found;
 }
 
 // The number whose decimal text, as the table writes it, is `value`: no sign but a minus, no
@@ -65,37 +64,35 @@ auto NameMatch(const QStringList& names, const QString& value) {
 
 // Each column compared as its cells are written, without writing them: the points as the list's
 // code-page bytes, the numbers and names as what they stand for, the dates once per day.
-FoundTickets TicketsShowing(const TicketTableModel& table, FoundTickets found, int column,
-                            const QString& value) {
+void CopyTicketsShowing(const TicketTableModel& table, int column, const QString& value,
+                        FoundTickets& found) {
     switch (column) {
     case NumberColumn: {
         const std::optional<std::int32_t> number = NumberWritten(value);
-        return TicketsWhere(std::move(found),
-                            [&](const TTicket& t) { return number && t.Number == *number; });
+        return CopyTicketsWhere(found,
+                                [&](const TTicket& t) { return number && t.Number == *number; });
     }
     case DateColumn: {
         DateTimeTextMatch date(*table.DateForm(), value);
-        return TicketsWhere(std::move(found),
-                            [&](const TTicket& t) { return date.Matches(t.DepartureTime); });
+        return CopyTicketsWhere(found,
+                                [&](const TTicket& t) { return date.Matches(t.DepartureTime); });
     }
     case FromColumn:
     case ToColumn: {
         // A character outside the code page is in no ticket.
         const std::optional<std::string> bytes = CodePage::ExactBytes(value);
         if (!bytes)
-            return found;
+            return;
         const auto& point = column == FromColumn ? &TTicket::FromPoint : &TTicket::ToPoint;
-        return TicketsWhere(std::move(found), [&](const TTicket& t) { return t.*point == *bytes; });
+        return CopyTicketsWhere(found, [&](const TTicket& t) { return t.*point == *bytes; });
     }
     case CompanyColumn: {
         const auto company = NameMatch(TicketNames::Companies(), value);
-        return TicketsWhere(std::move(found),
-                            [&](const TTicket& t) { return company(t.CompanyIndex); });
+        return CopyTicketsWhere(found, [&](const TTicket& t) { return company(t.CompanyIndex); });
     }
     case ClassColumn: {
         const auto cabinClass = NameMatch(TicketNames::Classes(), value);
-        return TicketsWhere(std::move(found),
-                            [&](const TTicket& t) { return cabinClass(t.ClassIndex); });
+        return CopyTicketsWhere(found, [&](const TTicket& t) { return cabinClass(t.ClassIndex); });
     }
     default:
         throw EListError(column);
@@ -105,12 +102,23 @@ FoundTickets TicketsShowing(const TicketTableModel& table, FoundTickets found, i
 } // namespace
 
 TSearchDialog::TSearchDialog(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
-    setFont(FormFont());
-    setupUi(this);
+    : TSearchDialog(BuiltWhenNeeded{}, parent) {
+    BuildControls();
+}
 
+TSearchDialog::TSearchDialog(BuiltWhenNeeded, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , Ui::SearchDialog() {
+    setFont(FormFont());
     // Closing the main window ends the program even while this window is open.
     setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void TSearchDialog::BuildControls() {
+    if (controlsBuilt)
+        return;
+    controlsBuilt = true;
+    setupUi(this);
     // Enter and Space press the button that has the focus; no button answers Enter elsewhere.
     for (QPushButton* button : {BtnFind, BtnReset, BtnClose})
         button->setAutoDefault(true);
@@ -124,6 +132,12 @@ TSearchDialog::TSearchDialog(QWidget* parent)
     SetOuterGeometry(this, OuterGeometry);
     ConnectHandlers();
     FormCreate();
+}
+
+void TSearchDialog::setVisible(bool visible) {
+    if (visible)
+        BuildControls();
+    QWidget::setVisible(visible);
 }
 
 TSearchDialog::~TSearchDialog() {
@@ -142,20 +156,23 @@ void TSearchDialog::FormCreate() {
 }
 
 void TSearchDialog::BtnResetClick() {
-    results->TakeBack();
+    results->Reset();
 }
 
 void TSearchDialog::BtnFindClick() {
-    // Reset first, keeping the memory of the copies shown for the new ones.
-    FoundTickets found = results->TakeBack();
     const auto* table =
         SourceGrid ? qobject_cast<const TicketTableModel*>(SourceGrid->model()) : nullptr;
     // With no ticket no cell is read, so not even a missing field fails.
-    if (!table || table->TicketCount() == 0)
+    if (!table || table->TicketCount() == 0) {
+        results->Reset();
         return;
-    found = TicketsShowing(*table, std::move(found), CmbField->ItemIndex(),
-                           CodePage::Trimmed(EditValue->text()));
-    results->Show(std::move(found), table->DateForm());
+    }
+    const int column = CmbField->ItemIndex();
+    const QString value = CodePage::Trimmed(EditValue->text());
+    // The results are let go first, so a Find that fails shows none.
+    results->ShowFound(
+        [&](FoundTickets& found) { CopyTicketsShowing(*table, column, value, found); },
+        table->DateForm());
 }
 
 void TSearchDialog::BtnCloseClick() {

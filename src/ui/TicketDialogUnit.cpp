@@ -28,8 +28,21 @@ constexpr int32_t HighestNumber = 1'000'000;
 } // namespace
 
 TTicketDialog::TTicketDialog(QWidget* parent)
-    : ModalDialog(parent) {
+    : TTicketDialog(BuiltWhenNeeded{}, parent) {
+    BuildControls();
+}
+
+TTicketDialog::TTicketDialog(BuiltWhenNeeded, QWidget* parent)
+    : ModalDialog(parent)
+    , Ui::TicketDialog()
+    , createdAt(NowDateTime()) {
     setFont(FormFont());
+}
+
+void TTicketDialog::BuildControls() {
+    if (controlsBuilt)
+        return;
+    controlsBuilt = true;
     setupUi(this);
     CmbCompany->addItems(TicketNames::Companies());
     CmbClass->addItems(TicketNames::Classes());
@@ -49,7 +62,7 @@ TTicketDialog::TTicketDialog(QWidget* parent)
 
     SetButtonResult(BtnSave, ModalResults::Ok, [this] { BtnSaveClick(); });
     SetButtonResult(BtnCancel, ModalResults::Cancel);
-    ClearFields();
+    ClearFieldsAt(createdAt);
 }
 
 TTicketDialog::~TTicketDialog() {
@@ -65,6 +78,12 @@ void TTicketDialog::FitToContents() {
     setFixedSize(QSize(ClientWidth, ClientHeight).expandedTo(layout()->totalMinimumSize()));
 }
 
+void TTicketDialog::setVisible(bool visible) {
+    if (visible)
+        BuildControls();
+    ModalDialog::setVisible(visible);
+}
+
 void TTicketDialog::showEvent(QShowEvent* event) {
     SpinNumber->setFocus(Qt::OtherFocusReason);
     SpinNumber->selectAll();
@@ -72,9 +91,13 @@ void TTicketDialog::showEvent(QShowEvent* event) {
 }
 
 void TTicketDialog::LoadTicket(TTicket* ticket) {
-    Ticket = ticket;
-    if (!ticket)
+    if (!ticket) {
+        Ticket = nullptr;
         return;
+    }
+    // Built first: a first build clears the fields.
+    BuildControls();
+    Ticket = ticket;
     SpinNumber->SetValue(ticket->Number);
     try {
         DateTimePicker1->SetDateTime(ticket->DepartureTime);
@@ -93,7 +116,12 @@ void TTicketDialog::LoadTicket(TTicket* ticket) {
 }
 
 void TTicketDialog::ClearFields() {
-    DateTimePicker1->SetDateTime(NowDateTime());
+    BuildControls();
+    ClearFieldsAt(NowDateTime());
+}
+
+void TTicketDialog::ClearFieldsAt(double departure) {
+    DateTimePicker1->SetDateTime(departure);
     EditFrom->clear();
     EditTo->clear();
     SpinNumber->SetValue(LowestNumber);
@@ -111,6 +139,7 @@ void TTicketDialog::ShowError(const QString& text) {
 }
 
 void TTicketDialog::BtnSaveClick() {
+    BuildControls();
     const QString from = EditFrom->text();
     const QString to = EditTo->text();
     if (CodePage::Trimmed(from).isEmpty())
@@ -147,10 +176,11 @@ void TTicketDialog::Commit() {
     TTicket::Modified = true;
 }
 
+// The lists the two boxes were filled from, so that a name is known before they are built.
 QString TTicketDialog::CompanyName(int index) const {
-    return index >= 0 && index < CmbCompany->count() ? CmbCompany->itemText(index) : QString();
+    return TicketNames::NameAt(TicketNames::Companies(), index);
 }
 
 QString TTicketDialog::ClassName(int index) const {
-    return index >= 0 && index < CmbClass->count() ? CmbClass->itemText(index) : QString();
+    return TicketNames::NameAt(TicketNames::Classes(), index);
 }

@@ -1,5 +1,5 @@
-// Failures of chosen system calls: the executable's own write, fsync, close and posix_fallocate,
-// which pass on to the C library's.
+// Failures of chosen system calls: the executable's own write, fsync, fdatasync, close and
+// posix_fallocate, which pass on to the C library's.
 
 #include "FaultInjection.h"
 
@@ -85,6 +85,15 @@ ssize_t write(int fd, const void* data, size_t count) {
 int fsync(int fd) {
     static const auto real = Next<int(int)>("fsync");
     if (Fails(Faults::Call::Fsync, fd) || Fails(Faults::Call::FolderFsync, fd)) {
+        errno = armed->Error;
+        return -1;
+    }
+    return real(fd);
+}
+
+int fdatasync(int fd) {
+    static const auto real = Next<int(int)>("fdatasync");
+    if (Fails(Faults::Call::DataSync, fd)) {
         errno = armed->Error;
         return -1;
     }

@@ -2,9 +2,9 @@
 
 // Failures of chosen system calls, for the tests of what a save leaves behind when one fails.
 //
-// The test executable defines write, fsync, close and posix_fallocate itself, so the store's
-// calls reach these first; they pass every call on to the C library unless a plan is armed and
-// the call is the one it names:
+// The test executable defines write, fsync, fdatasync, close and posix_fallocate itself, so the
+// store's calls reach these first; they pass every call on to the C library unless a plan is armed
+// and the call is the one it names:
 //
 //     Faults::Arm({Faults::Call::Write, 2, EIO, IdentityOf(path)});  // the 2nd write to the file
 //     Save(path);
@@ -16,7 +16,7 @@
 
 namespace Faults {
 
-enum class Call { Write, Fsync, FolderFsync, Close, Fallocate };
+enum class Call { Write, Fsync, FolderFsync, DataSync, Close, Fallocate };
 
 struct FileIdentity {
     std::uint64_t Device = 0;

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void exampleRecordBytes();
     void emptyListSavesEmptyFile();
     void saveReplacesContentsAndClearsModified();
+    void numberLines_data();
+    void numberLines();
     void roundTrip_data();
     void roundTrip();
     void roundTripTakesFifteenDigitValue();
@@ -156,6 +158,32 @@ void TicketFilePortableTest::saveReplacesContentsAndClearsModified() {
     QCOMPARE(file.Path(), PathOf("old").toStdString());
     TTicket::Add(new TTicket(1, "", "", 1, 0, 0));
     QCOMPARE(TTicket::Modified, true);
+}
+
+void TicketFilePortableTest::numberLines_data() {
+    QTest::addColumn<qint32>("value");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("zero") << 0 << QByteArray("0");
+    QTest::newRow("one digit") << 7 << QByteArray("7");
+    QTest::newRow("two digits") << 10 << QByteArray("10");
+    QTest::newRow("largest of two digits") << 99 << QByteArray("99");
+    QTest::newRow("three digits") << 100 << QByteArray("100");
+    QTest::newRow("zeros inside") << 1'000'001 << QByteArray("1000001");
+    QTest::newRow("largest of eight digits") << 99'999'999 << QByteArray("99999999");
+    QTest::newRow("nine digits") << 100'000'000 << QByteArray("100000000");
+    QTest::newRow("largest") << std::numeric_limits<qint32>::max() << QByteArray("2147483647");
+    QTest::newRow("minus one") << -1 << QByteArray("-1");
+    QTest::newRow("lowest") << std::numeric_limits<qint32>::min() << QByteArray("-2147483648");
+}
+
+// The three number lines of a ticket: no leading zeros, no plus sign, no blanks.
+void TicketFilePortableTest::numberLines() {
+    QFETCH(qint32, value);
+    QFETCH(QByteArray, line);
+    AddTickets({T(value, 0.5, "a", "b", value, value)});
+    QCOMPARE(Save(PathOf("numbers")), QByteArray());
+    QCOMPARE(ReadBytes(PathOf("numbers")),
+             line + "\r\n 5.00000000000000E-0001\r\na\r\nb\r\n" + line + "\r\n" + line + "\r\n");
 }
 
 void TicketFilePortableTest::roundTrip_data() {

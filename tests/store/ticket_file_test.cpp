@@ -545,6 +545,7 @@ void TicketFileTest::faultsLeaveOldOrNewFile_data() {
     row("in place: 2nd write, disk full", true, Write, 2, ENOSPC, false, false, full, "old");
     row("in place: a write takes no byte", true, Write, 1, 0, false, false, io, "old");
     row("in place: sync", true, Fsync, 1, EIO, false, false, io, "old");
+    row("in place: sync while writing", true, DataSync, 1, EIO, false, false, io, "old");
     row("in place: close", true, Close, 1, EIO, true, false, "", "new");
     row("in place: no room for the new size", true, Fallocate, 1, ENOSPC, false, false, full,
         "old");
@@ -557,6 +558,7 @@ void TicketFileTest::faultsLeaveOldOrNewFile_data() {
     row("replaced: 2nd write, disk full", false, Write, 2, ENOSPC, false, true, full, "old");
     row("replaced: a write takes no byte", false, Write, 1, 0, false, true, io, "old");
     row("replaced: sync", false, Fsync, 1, EIO, false, true, io, "old");
+    row("replaced: sync while writing", false, DataSync, 1, EIO, false, true, io, "old");
     row("replaced: close", false, Close, 1, EIO, true, true, "", "new");
     row("replaced: folder sync after the rename", false, FolderFsync, 1, EIO, false, true, "",
         "new");

@@ -31,7 +31,14 @@
 #include <QTime>
 #include <QToolButton>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
 
 using Rows = QList<QStringList>;
 
@@ -109,6 +116,7 @@ private Q_SLOTS:
     void closeAndShowAgainKeepsEverything();
     void enterAndEscapeDoNothing();
     void valueOfAnyLength();
+    void builtWhenShownIsAsBuiltAtOnce();
 
 private:
     void FillSource(const Rows& rows);
@@ -471,6 +479,27 @@ void TestSearchDialog::enterAndEscapeDoNothing() {
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed({Tickets[0], Tickets[2]}));
 }
 
+void TestSearchDialog::builtWhenShownIsAsBuiltAtOnce() {
+    const QRect outer = dialog->frameGeometry();
+    QCOMPARE(dialog->focusWidget(), dialog->StringGrid1);
+    dialog = std::make_unique<TSearchDialog>(TSearchDialog::BuiltWhenNeeded{});
+    SearchDialog = dialog.get();
+    dialog->SourceGrid = source.get();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(dialog->objectName(), QStringLiteral("SearchDialog"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Поиск"));
+    QCOMPARE(dialog->frameGeometry(), outer);
+    QCOMPARE(dialog->focusWidget(), dialog->StringGrid1);
+    QVERIFY(!dialog->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(dialog->StringGrid1->Selection(), StringGrid::SelectionKind::Block);
+    QCOMPARE(dialog->StringGrid1->ColWidth(0), 50);
+    QCOMPARE(AllRows(*dialog->StringGrid1), Framed({}));
+    FillSource(Tickets);
+    Find("Авиакомпания", "Люфтганза");
+    QCOMPARE(AllRows(*dialog->StringGrid1), Framed({Tickets[2], Tickets[3]}));
+}
+
 void TestSearchDialog::valueOfAnyLength() {
     const QString longName = QString(40000, QChar(u'ж'));
     Rows rows = Tickets;
@@ -513,6 +542,91 @@ QString MainCell(int col, int row) {
 }
 
 } // namespace
+
+// The search's copies of the tickets, which the results table reads in any order.
+class TestFoundTickets : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void copiesReadBackAsTheTickets_data();
+    void copiesReadBackAsTheTickets();
+};
+
+// Departures near the one before and far from it, equal to it, and the odd values a file may hold.
+double DepartureOf(int i) {
+    switch (i % 8) {
+    case 4:
+        return DepartureOf(i - 1);
+    case 5:
+        return -1e300 / (i + 1);
+    case 6:
+        return std::numeric_limits<double>::quiet_NaN();
+    case 7:
+        return -0.0;
+    default:
+        return 40000 + i / 3.0;
+    }
+}
+
+void TestFoundTickets::copiesReadBackAsTheTickets_data() {
+    QTest::addColumn<int>("count");
+    // A new departure point every so many tickets; the destinations differ from each other.
+    QTest::addColumn<int>("pointRun");
+    QTest::addColumn<int>("destinationLength");
+    QTest::addColumn<bool>("oddIndices");
+
+    QTest::newRow("a few") << 5 << 1 << 4 << false;
+    QTest::newRow("one point past several marks") << 100 << 70 << 4 << false;
+    QTest::newRow("company and class beyond a byte") << 12 << 2 << 4 << true;
+    QTest::newRow("texts longer than a length byte") << 70 << 3 << 20'000 << false;
+    QTest::newRow("a text larger than a block") << 3 << 1 << 3'000'000 << false;
+    QTest::newRow("several blocks") << 150'000 << 1000 << 8 << false;
+}
+
+void TestFoundTickets::copiesReadBackAsTheTickets() {
+    QFETCH(int, count);
+    QFETCH(int, pointRun);
+    QFETCH(int, destinationLength);
+    QFETCH(bool, oddIndices);
+    constexpr std::array<std::int32_t, 6> odd{
+        -1, 256, 255, 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    std::vector<std::unique_ptr<TTicket>> tickets;
+    for (int i = 0; i < count; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const std::int32_t company = oddIndices ? odd[index % odd.size()] : i % 20;
+        const std::int32_t cabinClass = oddIndices ? odd[(index + 1) % odd.size()] : i % 5;
+        tickets.push_back(std::make_unique<TTicket>(
+            DepartureOf(i), std::string(6 + i / pointRun % 3, 'a' + i / pointRun % 26),
+            std::string(static_cast<std::size_t>(destinationLength), 'z') + std::to_string(i),
+            i * 7 - 3, company, cabinClass));
+    }
+    // The memory of earlier copies, filled again.
+    FoundTickets found;
+    for (auto ticket = tickets.rbegin(); ticket != tickets.rend(); ++ticket)
+        found.Append(**ticket);
+    found.Clear();
+    for (const auto& ticket : tickets)
+        found.Append(*ticket);
+    QCOMPARE(found.Count(), tickets.size());
+
+    std::vector<std::size_t> order(tickets.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<std::size_t> backwards(order.rbegin(), order.rend());
+    std::vector<std::size_t> jumps;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        jumps.push_back(i * 37 % order.size());
+    for (const auto& reading : {order, backwards, jumps}) {
+        for (std::size_t index : reading) {
+            const FoundTickets::Fields copy = found.At(index);
+            const TTicket& ticket = *tickets[index];
+            if (copy.Number != ticket.Number || copy.CompanyIndex != ticket.CompanyIndex ||
+                copy.ClassIndex != ticket.ClassIndex ||
+                std::bit_cast<std::uint64_t>(copy.DepartureTime) !=
+                    std::bit_cast<std::uint64_t>(ticket.DepartureTime) ||
+                copy.FromPoint != ticket.FromPoint || copy.ToPoint != ticket.ToPoint)
+                QFAIL(qPrintable(QStringLiteral("copy %1 differs").arg(index)));
+        }
+    }
+}
 
 class TestSearchCommand : public QObject {
     Q_OBJECT
@@ -862,8 +976,9 @@ int main(int argc, char* argv[]) {
     Application app(argc, argv);
     TestSearchDialog dialogTest;
     TestSearchCommand commandTest;
+    TestFoundTickets copiesTest;
     const int failed = QTest::qExec(&dialogTest, argc, argv);
-    return failed + QTest::qExec(&commandTest, argc, argv);
+    return failed + QTest::qExec(&commandTest, argc, argv) + QTest::qExec(&copiesTest, argc, argv);
 }
 
 #include "tst_searchdialog.moc"

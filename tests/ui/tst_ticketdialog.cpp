@@ -89,6 +89,8 @@ private Q_SLOTS:
     void tabOrderFollowsTheRows();
     void companyAndClassLists();
     void startsCleared();
+    void builtWhenShownStartsAsAtItsCreation();
+    void builtWhenNeededTakesATicketBeforeShowing();
 
     void refusalsComeInOrder_data();
     void refusalsComeInOrder();
@@ -429,6 +431,53 @@ void TestTicketDialog::startsCleared() {
     QCOMPARE(fresh.CmbClass->ItemIndex(), 0);
     QCOMPARE(fresh.CmbClass->currentText(), QStringLiteral("Первый"));
     QVERIFY(!fresh.Ticket);
+}
+
+void TestTicketDialog::builtWhenShownStartsAsAtItsCreation() {
+    const double before = NowDateTime();
+    TTicketDialog later{TTicketDialog::BuiltWhenNeeded{}};
+    const double after = NowDateTime();
+    // The controls come later than the editor: the picker keeps the moment of its creation.
+    QTest::qWait(30);
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    QCOMPARE(later.objectName(), QStringLiteral("TicketDialog"));
+    QCOMPARE(later.windowTitle(), dialog->windowTitle());
+    QCOMPARE(later.windowFlags(), dialog->windowFlags());
+    QCOMPARE(later.size(), dialog->size());
+    QCOMPARE(later.pos(), QPoint(787, 186));
+    QCOMPARE(later.font(), dialog->font());
+    QCOMPARE(later.SpinNumber->text(), QStringLiteral("1"));
+    QCOMPARE(later.focusWidget(), later.SpinNumber);
+    QCOMPARE(later.SpinNumber->selectedText(), QStringLiteral("1"));
+    QVERIFY(later.DateTimePicker1->DateTime() >= before);
+    QVERIFY(later.DateTimePicker1->DateTime() <= after);
+    QVERIFY(later.EditFrom->text().isEmpty());
+    QVERIFY(later.EditTo->text().isEmpty());
+    QCOMPARE(later.CmbCompany->currentText(), QStringLiteral("Эмирейтс"));
+    QCOMPARE(later.CmbClass->currentText(), QStringLiteral("Первый"));
+    QVERIFY(!later.Ticket);
+}
+
+void TestTicketDialog::builtWhenNeededTakesATicketBeforeShowing() {
+    // As the Edit command does: the ticket first, then the showing.
+    TTicket ticket(At(2024, 3, 3, 13, 5), Bytes(QStringLiteral("Москва")), "Rome", 42, 19, 4);
+    TTicketDialog later{TTicketDialog::BuiltWhenNeeded{}};
+    QCOMPARE(later.CompanyName(19), QStringLiteral("Эгейские Авиалинии"));
+    later.LoadTicket(&ticket);
+    QCOMPARE(later.Ticket, &ticket);
+    QCOMPARE(later.SpinNumber->text(), QStringLiteral("42"));
+    QCOMPARE(later.DateTimePicker1->text(), QStringLiteral("2024-03-03 13:05"));
+    QCOMPARE(later.EditFrom->text(), QStringLiteral("Москва"));
+    QCOMPARE(later.CmbCompany->currentText(), QStringLiteral("Эгейские Авиалинии"));
+    QCOMPARE(later.CmbClass->currentText(), QStringLiteral("Эконом"));
+    answerer->Inspect([&](QWidget* window) {
+        QCOMPARE(window, &later);
+        QTest::mouseClick(later.BtnSave, Qt::LeftButton);
+    });
+    QCOMPARE(later.ShowModal(), ModalResults::Ok);
+    QVERIFY(answerer->WaitUntilAnswered());
+    QCOMPARE(ticket.Number, 42);
 }
 
 void TestTicketDialog::refusalsComeInOrder_data() {

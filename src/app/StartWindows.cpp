@@ -1,0 +1,7 @@
+#include "app/StartWindows.h"
+
+StartWindows::StartWindows() {
+    Window = &Main;
+    TicketDialog = &Editor;
+    SearchDialog = &Search;
+}
