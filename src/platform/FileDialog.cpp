@@ -112,27 +112,6 @@ FileDialog::FileDialog(Kind kind, QString objectName)
     : kind(kind)
     , objectName(std::move(objectName)) {}
 
-FileDialog::~FileDialog() {
-    Drop();
-}
-
-void FileDialog::Drop() {
-    delete kept.data();
-    kept = nullptr;
-}
-
-QFileDialog& FileDialog::DialogOver(QWidget* parent) {
-    if (kept && kept->parentWidget() != parent)
-        Drop();
-    if (!kept) {
-        // Made without a folder, the toolkit's dialog first lists the working folder (a home or
-        // temporary folder of hundreds of entries: 20 ms more) before the folder it is told.
-        kept = new QFileDialog(parent, QString(), StartFolder());
-        Configure(*kept);
-    }
-    return *kept;
-}
-
 void FileDialog::Configure(QFileDialog& dialog) const {
     dialog.setObjectName(objectName);
     dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -140,29 +119,27 @@ void FileDialog::Configure(QFileDialog& dialog) const {
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setProxyModel(new FileListTexts(&dialog));
     WidenColumns(dialog);
+    if (!FileName.isEmpty()) {
+        const QFileInfo last(FileName);
+        dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.fileName());
+    }
 }
 
 QString FileDialog::StartFolder() const {
     return FileName.isEmpty() ? QString() : QFileInfo(FileName).absolutePath();
 }
 
-void FileDialog::StartWithLastPath(QFileDialog& dialog) const {
-    if (FileName.isEmpty())
-        return;
-    const QFileInfo last(FileName);
-    dialog.setDirectory(last.absolutePath());
-    dialog.selectFile(last.fileName());
-}
-
 bool FileDialog::Execute(QWidget* parent) {
-    QFileDialog& dialog = DialogOver(parent);
-    StartWithLastPath(dialog);
-    const QStringList chosen =
-        dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
-    if (chosen.isEmpty()) {
-        Drop();
+    // Made without a folder, the toolkit's dialog first lists the working folder (a home or
+    // temporary folder of hundreds of entries: 20 ms more) before the one it is told.
+    QFileDialog dialog(parent, QString(), StartFolder());
+    Configure(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
     FileName = QFileInfo(chosen.first()).absoluteFilePath();
     return true;
 }
