@@ -7,8 +7,8 @@
 #include "platform/CodePage.h"
 #include "platform/FileName.h"
 #include "store/TicketUnit.h"
+#include "ui/TicketColumns.h"
 #include "ui/TicketNames.h"
-#include "ui/TicketTableModel.h"
 
 #include <QDate>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "platform/StringGrid.h"
 #include "store/TicketUnit.h"
+#include "ui/FoundTickets.h"
 #include "ui/TicketNames.h"
 #include "ui/TicketTableModel.h"
 

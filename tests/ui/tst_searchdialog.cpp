@@ -13,6 +13,7 @@
 #include "support/RussianSettings.h"
 #include "support/TicketFiles.h"
 #include "support/Typing.h"
+#include "ui/FoundTickets.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/TicketNames.h"
 #include "ui/TicketTableModel.h"
