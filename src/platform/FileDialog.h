@@ -24,6 +24,8 @@ public:
 
 private:
     void Configure(QFileDialog& dialog) const;
+    // The folder of the path returned last, or none.
+    QString StartFolder() const;
 
     Kind kind;
     QString objectName;

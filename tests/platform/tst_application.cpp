@@ -48,6 +48,8 @@ private Q_SLOTS:
     void regionalSettingsStayTheUsers();
     void calendarIsRussianWithMondayFirst();
     void fileListIsRussian();
+    void fileDialogStartsWithThePathItReturnedLast_data();
+    void fileDialogStartsWithThePathItReturnedLast();
     void numberFieldTakesTheUsersDecimalSeparator();
 };
 
@@ -337,6 +339,56 @@ void TestApplication::fileListIsRussian() {
     const QFontMetrics metrics(QApplication::font());
     QVERIFY(typeWidth > metrics.horizontalAdvance(QStringLiteral("Простой текстовый документ")));
     QVERIFY(allColumnsShown);
+}
+
+// The first dialog has a name typed into it and is accepted or cancelled; the second one shows
+// the folder and name of the path the first returned, or of the earlier one.
+void TestApplication::fileDialogStartsWithThePathItReturnedLast_data() {
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("shownNext");
+    QTest::newRow("accepted") << QString() << true << "typed.txt";
+    QTest::newRow("accepted, an earlier path") << "earlier.txt" << true << "typed.txt";
+    QTest::newRow("cancelled") << QString() << false << QString();
+    QTest::newRow("cancelled, an earlier path") << "earlier.txt" << false << "earlier.txt";
+}
+
+void TestApplication::fileDialogStartsWithThePathItReturnedLast() {
+    QFETCH(QString, earlier);
+    QFETCH(bool, accepted);
+    QFETCH(QString, shownNext);
+    QTemporaryDir folder;
+    QWidget parent;
+    FileDialog dialog(FileDialog::Kind::Open, QStringLiteral("OpenDialog1"));
+    if (!earlier.isEmpty())
+        dialog.FileName = QDir(folder.path()).filePath(earlier);
+    const QString typed = QDir(folder.path()).filePath(QStringLiteral("typed.txt"));
+
+    ModalAnswerer answerer;
+    if (accepted) {
+        answerer.Then(ModalAnswerer::TypeFileName(typed));
+    } else {
+        answerer.Then([&](QWidget* window) {
+            window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+            static_cast<QDialog*>(window)->reject();
+        });
+    }
+    QString nameShown;
+    QString folderShown;
+    answerer.Inspect([&](QWidget* window) {
+        auto* files = qobject_cast<QFileDialog*>(window);
+        nameShown = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        folderShown = files->directory().absolutePath();
+        files->reject();
+    });
+    const QString before = dialog.FileName;
+    QCOMPARE(dialog.Execute(&parent), accepted);
+    QCOMPARE(dialog.FileName, accepted ? typed : before);
+    QVERIFY(!dialog.Execute(&parent));
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(nameShown, shownNext);
+    if (!shownNext.isEmpty())
+        QCOMPARE(folderShown, QDir(folder.path()).absolutePath());
 }
 
 void TestApplication::numberFieldTakesTheUsersDecimalSeparator() {
