@@ -1,5 +1,5 @@
 // The failures the ticket file reports whatever the operating system: the error itself and the
-// two whose code and message are fixed.
+// ones whose code and message are fixed.
 
 #include "store/FileErrors.h"
 
@@ -8,6 +8,22 @@
 EInOutError::EInOutError(int code, std::string message)
     : ErrorCode(code)
     , Message(std::move(message)) {}
+
+EInOutError MissingFile(const std::string& path) {
+    return FolderExists(path) ? EInOutError(2, "File not found") : InvalidFilename();
+}
+
+EInOutError InvalidFilename() {
+    return EInOutError(3, "Invalid filename");
+}
+
+EInOutError TooManyOpenFiles() {
+    return EInOutError(4, "Too many open files");
+}
+
+EInOutError OtherIoError(int code) {
+    return EInOutError(code, "I/O error " + std::to_string(code));
+}
 
 EInOutError AccessDenied() {
     return EInOutError(5, "File access denied");

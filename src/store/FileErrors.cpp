@@ -23,13 +23,12 @@ bool FolderExists(const std::string& path) {
 EInOutError OsError(int error, const std::string& path) {
     switch (error) {
     case ENOENT:
-        return FolderExists(path) ? EInOutError(2, "File not found")
-                                  : EInOutError(3, "Invalid filename");
+        return MissingFile(path);
     case ENOTDIR:
-        return EInOutError(3, "Invalid filename");
+        return InvalidFilename();
     case EMFILE:
     case ENFILE:
-        return EInOutError(4, "Too many open files");
+        return TooManyOpenFiles();
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -37,6 +36,6 @@ EInOutError OsError(int error, const std::string& path) {
     case ENXIO: // a socket, or a pipe that no one reads, opened for writing
         return AccessDenied();
     default:
-        return EInOutError(error, "I/O error " + std::to_string(error));
+        return OtherIoError(error);
     }
 }

@@ -9,6 +9,12 @@
 
 // The failure for `error` (an errno value) met while opening, reading or writing `path`.
 EInOutError OsError(int error, const std::string& path);
+// A file that is not there: "File not found" in a folder that exists, else "Invalid filename".
+EInOutError MissingFile(const std::string& path);
+EInOutError InvalidFilename();
+EInOutError TooManyOpenFiles();
+// Any other failure of the system, by its code: "I/O error <code>".
+EInOutError OtherIoError(int code);
 // A file that may not be opened as asked, or that is no regular file.
 EInOutError AccessDenied();
 // An integer or real field that holds no number of its kind.

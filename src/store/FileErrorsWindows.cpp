@@ -35,15 +35,14 @@ EInOutError WindowsError(DWORD error, const std::string& path) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
         // A missing folder on the way is reported by some file systems as a missing file.
-        return FolderExists(path) ? EInOutError(2, "File not found")
-                                  : EInOutError(3, "Invalid filename");
+        return MissingFile(path);
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_DIRECTORY:
-        return EInOutError(3, "Invalid filename");
+        return InvalidFilename();
     case ERROR_TOO_MANY_OPEN_FILES:
-        return EInOutError(4, "Too many open files");
+        return TooManyOpenFiles();
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -53,7 +52,7 @@ EInOutError WindowsError(DWORD error, const std::string& path) {
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
         return AccessDenied();
     default:
-        return EInOutError(static_cast<int>(error), "I/O error " + std::to_string(error));
+        return OtherIoError(static_cast<int>(error));
     }
 }
 
@@ -61,11 +60,10 @@ EInOutError WindowsError(DWORD error, const std::string& path) {
 EInOutError OsError(int error, const std::string& path) {
     switch (error) {
     case ENOENT:
-        return FolderExists(path) ? EInOutError(2, "File not found")
-                                  : EInOutError(3, "Invalid filename");
+        return MissingFile(path);
     case EMFILE:
     case ENFILE:
-        return EInOutError(4, "Too many open files");
+        return TooManyOpenFiles();
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -74,6 +72,6 @@ EInOutError OsError(int error, const std::string& path) {
     case ENOSPC:
         return WindowsError(ERROR_DISK_FULL, path);
     default:
-        return EInOutError(error, "I/O error " + std::to_string(error));
+        return OtherIoError(error);
     }
 }
