@@ -3,11 +3,14 @@
 #include "app/StartWindows.h"
 #include "app/TicketCsv.h"
 #include "platform/Application.h"
+#include "platform/LockWaitWindow.h"
+#include "store/LockWait.h"
 #include "store/TicketUnit.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -46,6 +49,12 @@ int main(int argc, char* argv[]) {
 
     Application app(argc, argv);
     SetProgramIcon();
+    // A file that another program keeps locked is waited for with the windows running, and the
+    // user may stop waiting. The conversions above keep the store's own bounded wait.
+    LockWaitWindow lockWait;
+    const InstalledLockWait waitInWindow(
+        {[&lockWait](std::chrono::milliseconds waited) { return lockWait.KeepWaiting(waited); },
+         [&lockWait] { lockWait.Ended(); }});
 
     StartWindows windows;
     TWindow& window = windows.Main;
