@@ -3,6 +3,7 @@
 #include "app/StartWindows.h"
 #include "app/TicketCsv.h"
 #include "platform/Application.h"
+#include "platform/FileName.h"
 #include "platform/LockWaitWindow.h"
 #include "store/LockWait.h"
 #include "store/TicketUnit.h"
@@ -22,6 +23,8 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, QString& ticketFile)
     QCoreApplication core(argc, argv);
     QTranslator toolkitTexts;
     Application::LoadToolkitTranslations(toolkitTexts);
+    // The toolkit's text of a name that is not UTF-8 has lost its bytes.
+    TakeCommandLineNames(argc, argv);
     const ProgramCommand command = ReadCommandLine(QCoreApplication::arguments());
     switch (command.What) {
     case ProgramCommand::Kind::Run:

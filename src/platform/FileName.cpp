@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QList>
 
 #ifndef Q_OS_WIN
@@ -14,6 +16,21 @@
 namespace {
 
 #ifndef Q_OS_WIN
+
+// The command line's names that are not UTF-8, by the text the toolkit made of them, as given
+// and as a full path; empty for a text that two names make.
+QHash<QString, QByteArray>& GivenNames() {
+    static QHash<QString, QByteArray> names;
+    return names;
+}
+
+void KnowGivenName(const QString& text, const QByteArray& bytes) {
+    auto known = GivenNames().find(text);
+    if (known == GivenNames().end())
+        GivenNames().insert(text, bytes);
+    else if (*known != bytes)
+        known->clear();
+}
 
 bool Names(const QByteArray& path) {
     struct stat info {};
@@ -54,12 +71,36 @@ QByteArray EntriesReadAs(const QString& path) {
 
 } // namespace
 
+void TakeCommandLineNames(int argc, const char* const* argv) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#else
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString text = QFile::decodeName(bytes);
+        if (!text.contains(QChar::ReplacementCharacter))
+            continue;
+        KnowGivenName(text, bytes);
+        const QString full = QFileInfo(text).absoluteFilePath();
+        const QString folder = QDir::currentPath() + QLatin1Char('/');
+        // A full path made by more than putting the folder in front is left to the folder's
+        // entries.
+        if (!text.startsWith(QLatin1Char('/')) && full == folder + text)
+            KnowGivenName(full, QFile::encodeName(folder) + bytes);
+    }
+#endif
+}
+
 std::string StoreFileName(const QString& path) {
 #ifdef Q_OS_WIN
     // The store names files to Windows in UTF-16, from UTF-8; QFile::encodeName() would give
     // the ANSI code page, which holds no name outside it.
     return path.toStdString();
 #else
+    if (const auto given = GivenNames().constFind(path);
+        given != GivenNames().cend() && !given->isEmpty())
+        return given->toStdString();
     const QByteArray bytes = QFile::encodeName(path);
     if (!path.contains(QChar::ReplacementCharacter) || Names(bytes))
         return bytes.toStdString();
