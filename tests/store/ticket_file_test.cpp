@@ -919,7 +919,9 @@ void TicketFileTest::lockOfAnotherProgram() {
     QFETCH(int, heldMs);
     QFETCH(bool, cancelled);
     QFETCH(QByteArray, failure);
-    const QString path = PathOf("locked");
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/locked";
     QVERIFY(WriteBytes(path, ExampleRecord));
     int asked = 0;
     int ended = 0;
