@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,30 @@ namespace {
 // How long one pause between two tries lasts: short enough for a save that ends soon, long
 // enough to leave the processor to others.
 constexpr int PauseMs = 20;
+
+// Until the wait window is up, a file dropped on a window or a window's close button would start
+// a command in the middle of the one that waits: the toolkit holds back only keys and clicks
+// (QEventLoop::ExcludeUserInputEvents), so these are refused here. Once the window is up, its
+// modality refuses them.
+class HoldBack : public QObject {
+public:
+    HoldBack() { qApp->installEventFilter(this); }
+    ~HoldBack() override { qApp->removeEventFilter(this); }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::Close:
+            event->ignore();
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
 
 } // namespace
 
@@ -33,9 +58,14 @@ bool LockWaitWindow::KeepWaiting(std::chrono::milliseconds waited) {
         return false;
     QEventLoop pause;
     QTimer::singleShot(PauseMs, &pause, &QEventLoop::quit);
+    if (window) {
+        pause.exec();
+        return !cancelled;
+    }
     // A key or a click that came before the modal window would reach a command in the middle of
     // the one that waits: it is held back until the window is up, then the window takes it.
-    pause.exec(window ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    const HoldBack held;
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
     return !cancelled;
 }
 

@@ -3,8 +3,9 @@
 // The wait for a file that another program keeps locked, as the user meets it: the program's
 // windows go on painting and their timers run, and after a short moment a small modal window
 // says what the program waits for and lets the user cancel. No command can start during the
-// wait: until that window is up the user's input is held back, then the window is modal (the
-// menu shortcuts are blocked while a modal window is open).
+// wait: until that window is up the user's keys and clicks are held back and drops and closes
+// refused, then the window is modal (the menu shortcuts are blocked while a modal window is
+// open, and the toolkit refuses drops and closes on the windows it blocks).
 
 #include <QPointer>
 

@@ -1354,6 +1354,13 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
     connect(&ticking, &QTimer::timeout, this, [&] { ++ticks; });
     ticking.start(10);
     QSignalSpy opens(window->MenuFileOpen, &QAction::triggered);
+    // Before the wait window is up: a file dropped on the window and its close button.
+    bool droppedEarly = true;
+    bool closedEarly = true;
+    QTimer::singleShot(LockWaitWindow::ShownAfter / 4, this, [&] {
+        droppedEarly = Drop(window, {QUrl::fromLocalFile(path)});
+        closedEarly = window->close();
+    });
     int ticksWhenShown = 0;
     QWidget* modalAfterKey = nullptr;
     ModalAnswerer answerer;
@@ -1380,6 +1387,9 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
     QCOMPARE(modalAfterKey ? modalAfterKey->objectName() : QString(),
              QStringLiteral("LockWaitWindow"));
     QCOMPARE(opens.count(), saving ? 0 : 1);
+    QVERIFY(!droppedEarly);
+    QVERIFY(!closedEarly);
+    QVERIFY(window->isVisible());
     QCOMPARE(seen.last().Text, QStringLiteral("Файл занят другой программой."));
     QCOMPARE(seen.last().Icon, QMessageBox::Critical);
     QCOMPARE(ReadBytes(path), before);
