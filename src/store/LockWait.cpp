@@ -5,6 +5,7 @@
 #include "store/FileErrors.h"
 
 #include <thread>
+#include <utility>
 
 namespace {
 
