@@ -58,9 +58,10 @@ public:
     // of room; false where the file system cannot reserve, other failures are thrown.
     bool Reserve(std::uint64_t length);
 
-    // Takes the advisory lock that keeps two saves of one file apart. Waits a few seconds for
-    // another holder, then fails. Where the file system keeps no locks, it takes none.
-    void Lock();
+    // Takes the advisory lock that keeps two saves of one file apart (exclusive), or a reader
+    // from a save half done (shared). While another program holds it, waits as the installed
+    // lock wait says (LockWait.h). Where the file system keeps no locks, it takes none.
+    void Lock(bool shared = false);
     // Whether the lock could be had at once; shared is enough to tell that no save holds it.
     bool TryLock(bool shared);
 

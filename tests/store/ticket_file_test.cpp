@@ -4,14 +4,18 @@
 #include "TicketFileSupport.h"
 #include "TicketListSupport.h"
 #include "store/KeptCopy.h"
+#include "store/LockWait.h"
 #include "store/ReadWindow.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketReader.h"
 #include "store/TicketUnit.h"
+#include "support/LockHolder.h"
 
 #include <QtTest>
 
+#include <array>
 #include <charconv>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <random>
@@ -152,6 +156,10 @@ private Q_SLOTS:
     void groupKeptByWritingInPlace();
     void changesOnDiskSeen();
     void outOfMemoryEndsLoad();
+    void loadDuringSaveReadsOldOrNew_data();
+    void loadDuringSaveReadsOldOrNew();
+    void lockOfAnotherProgram_data();
+    void lockOfAnotherProgram();
 
 private:
     QString PathOf(const QString& name) const { return Folder.filePath(name); }
@@ -836,6 +844,104 @@ void TicketFileTest::outOfMemoryEndsLoad() {
     });
     QCOMPARE(outcome, QByteArray("Out of memory"));
     QFile::remove(PathOf("huge"));
+}
+
+void TicketFileTest::loadDuringSaveReadsOldOrNew_data() {
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced") << false;
+    QTest::newRow("written in place") << true;
+}
+
+// Another instance saves while this one opens the file: each load is the list before that save
+// or the list after it, at whatever moment of the save it begins.
+void TicketFileTest::loadDuringSaveReadsOldOrNew() {
+    QFETCH(bool, inPlace);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/shared";
+    const std::array<Tickets, 2> lists{ManyTickets(30'000), ManyTickets(30'001)};
+    AddTickets(lists[0]);
+    QCOMPARE(Save(path), QByteArray());
+    if (inPlace)
+        QVERIFY(MakeLink(path, folder + "/other"));
+    const std::array<QByteArray, 2> contents{BytesOf(lists[0]), BytesOf(lists[1])};
+    std::mt19937 random(22);
+    for (int round = 0; round < 30; ++round) {
+        const Tickets& saved = lists[(round + 1) % 2];
+        int started[2];
+        QVERIFY(::pipe(started) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            TTicket::Clear();
+            AddTickets(saved);
+            const bool told = ::write(started[1], "s", 1) == 1;
+            ::_exit(told && Save(path).isEmpty() ? 0 : 1);
+        }
+        ::close(started[1]);
+        char byte = 0;
+        QVERIFY(::read(started[0], &byte, 1) == 1);
+        ::close(started[0]);
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 20'000)(random));
+        TTicket::Clear();
+        const QByteArray failure = Load(path);
+        const QByteArray read = BytesOf(ListValues());
+        int status = 0;
+        QVERIFY(::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                WEXITSTATUS(status) == 0);
+        QVERIFY2(failure.isEmpty(), qPrintable(QString("round %1: %2").arg(round).arg(failure)));
+        QVERIFY2(read == contents[0] || read == contents[1],
+                 qPrintable(QString("round %1: %2 bytes").arg(round).arg(read.size())));
+    }
+}
+
+void TicketFileTest::lockOfAnotherProgram_data() {
+    QTest::addColumn<bool>("saving");        // else loading
+    QTest::addColumn<int>("held");           // LOCK_EX or LOCK_SH
+    QTest::addColumn<int>("heldMs");         // how long the other program keeps it; -1: for ever
+    QTest::addColumn<bool>("cancelled");     // the installed wait says stop at once
+    QTest::addColumn<QByteArray>("failure"); // empty: the operation succeeds
+    const QByteArray busy = "32 Файл занят другой программой";
+    QTest::newRow("load waits for a save, gives up") << false << LOCK_EX << -1 << false << busy;
+    QTest::newRow("load waits for a save, cancelled") << false << LOCK_EX << -1 << true << busy;
+    QTest::newRow("load after the save ends") << false << LOCK_EX << 50 << false << QByteArray();
+    QTest::newRow("loads side by side") << false << LOCK_SH << -1 << true << QByteArray();
+    QTest::newRow("save waits for a load, gives up") << true << LOCK_SH << -1 << false << busy;
+    QTest::newRow("save waits for a save, cancelled") << true << LOCK_EX << -1 << true << busy;
+    QTest::newRow("save after the load ends") << true << LOCK_SH << 50 << false << QByteArray();
+}
+
+// A file that another program keeps locked: the installed wait decides between the tries, is
+// told once that the wait is over, and a wait that ends unlocked is the busy file failure, with
+// the file as it was.
+void TicketFileTest::lockOfAnotherProgram() {
+    QFETCH(bool, saving);
+    QFETCH(int, held);
+    QFETCH(int, heldMs);
+    QFETCH(bool, cancelled);
+    QFETCH(QByteArray, failure);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/locked";
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    int asked = 0;
+    int ended = 0;
+    const LockWait bounded = BoundedLockWait(std::chrono::milliseconds(300));
+    const InstalledLockWait wait({[&](std::chrono::milliseconds waited) {
+                                      ++asked;
+                                      return !cancelled && bounded.KeepWaiting(waited);
+                                  },
+                                  [&] { ++ended; }});
+    const LockHolder other(path, held, heldMs);
+    QVERIFY(other.Held());
+    if (saving)
+        AddTickets({T(7, 1.5, "a", "b", 1, 1)});
+    const QByteArray result = saving ? Save(path) : Load(path);
+    QCOMPARE(result, failure);
+    QCOMPARE(ended, asked > 0 ? 1 : 0);
+    if (!failure.isEmpty()) {
+        QVERIFY(asked > 0);
+        QCOMPARE(ReadBytes(path), ExampleRecord);
+    }
 }
 
 QTEST_GUILESS_MAIN(TicketFileTest)

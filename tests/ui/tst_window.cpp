@@ -4,7 +4,9 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Guard.h"
+#include "platform/LockWaitWindow.h"
 #include "platform/StringGrid.h"
+#include "store/LockWait.h"
 #include "store/OpenFile.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
@@ -37,11 +39,14 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 #include <fcntl.h>
 
 #ifndef Q_OS_WIN
+#include "support/LockHolder.h"
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +64,11 @@ void AddTicket(std::int32_t number, const QString& from = QStringLiteral("Мос
 // The caption shows the path as the system writes it (back slashes on Windows).
 QString Caption(const QString& path) {
     return TWindow::NoFileCaption + QStringLiteral(" - ") + QDir::toNativeSeparators(path);
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 int ListLength() {
@@ -151,6 +161,10 @@ private Q_SLOTS:
     void errorBoxBetweenAListChangeAndItsRebuild();
     void regionalSettingsChangeBetweenRebuilds();
     void hugeTextCellOpenedAndScrolled();
+    void lockedFileWaitShownAndCancelled_data();
+    void lockedFileWaitShownAndCancelled();
+    void nameThatIsNotUtf8OpensAndSavesBack_data();
+    void nameThatIsNotUtf8OpensAndSavesBack();
 
 private:
     QStringList ShownColumn(int col);
@@ -1304,6 +1318,151 @@ void TWindowTest::hugeTextCellOpenedAndScrolled() {
     QCOMPARE(read.size(), 10'000'000);
     QCOMPARE(read.front(), QChar(u'ж'));
     QCOMPARE(Cell(2, 3), QStringLiteral("Омск"));
+}
+
+void TWindowTest::lockedFileWaitShownAndCancelled_data() {
+    QTest::addColumn<bool>("saving"); // else opening
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
+}
+
+// Another program keeps the file locked: the windows go on running while the program waits, a
+// modal window says so and lets the user cancel, no command starts meanwhile, and the error box
+// says why the command ended.
+void TWindowTest::lockedFileWaitShownAndCancelled() {
+#ifdef Q_OS_WIN
+    QSKIP("the other program's lock is an flock");
+#else
+    QFETCH(bool, saving);
+    const QString path = folder->filePath(QStringLiteral("locked.txt"));
+    AddTicket(77);
+    SaveList(path);
+    const QByteArray before = ReadBytes(path);
+    if (saving) {
+        window->OpenFile(path);
+        AddTicket(78);
+    }
+    LockWaitWindow lockWait;
+    const InstalledLockWait installed(
+        {[&lockWait](std::chrono::milliseconds waited) { return lockWait.KeepWaiting(waited); },
+         [&lockWait] { lockWait.Ended(); }});
+    const LockHolder other(path, LOCK_EX);
+    QVERIFY(other.Held());
+
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, this, [&] { ++ticks; });
+    ticking.start(10);
+    QSignalSpy opens(window->MenuFileOpen, &QAction::triggered);
+    // Before the wait window is up: a file dropped on the window and its close button.
+    bool droppedEarly = true;
+    bool closedEarly = true;
+    QTimer::singleShot(LockWaitWindow::ShownAfter / 4, this, [&] {
+        droppedEarly = Drop(window, {QUrl::fromLocalFile(path)});
+        closedEarly = window->close();
+    });
+    int ticksWhenShown = 0;
+    QWidget* modalAfterKey = nullptr;
+    ModalAnswerer answerer;
+    if (!saving)
+        answerer.Then(ModalAnswerer::TypeFileName(path));
+    answerer.Inspect([&](QWidget* wait) {
+        ticksWhenShown = ticks;
+        // The main window's shortcut reaches no command while the wait is open.
+        QTest::keyClick(window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        modalAfterKey = QApplication::activeModalWidget();
+        QTest::mouseClick(wait->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    });
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    Key(saving ? Qt::Key_S : Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+
+    const QList<ModalWindowSeen>& seen = answerer.Seen();
+    QCOMPARE(seen.size(), saving ? 2 : 3);
+    const ModalWindowSeen& wait = seen[saving ? 0 : 1];
+    QCOMPARE(wait.Caption, QStringLiteral("Файл занят"));
+    QCOMPARE(wait.ButtonTexts, QStringList{QStringLiteral("Отмена")});
+    QVERIFY2(ticksWhenShown > 5, qPrintable(QString::number(ticksWhenShown)));
+    QCOMPARE(modalAfterKey ? modalAfterKey->objectName() : QString(),
+             QStringLiteral("LockWaitWindow"));
+    QCOMPARE(opens.count(), saving ? 0 : 1);
+    QVERIFY(!droppedEarly);
+    QVERIFY(!closedEarly);
+    QVERIFY(window->isVisible());
+    QCOMPARE(seen.last().Text, QStringLiteral("Файл занят другой программой."));
+    QCOMPARE(seen.last().Icon, QMessageBox::Critical);
+    QCOMPARE(ReadBytes(path), before);
+    QVERIFY(!QApplication::activeModalWidget());
+    if (saving) {
+        QCOMPARE(window->windowTitle(), Caption(path));
+        QVERIFY(TTicket::Modified);
+    } else {
+        QCOMPARE(window->windowTitle(), TWindow::NoFileCaption);
+    }
+#endif
+}
+
+void TWindowTest::nameThatIsNotUtf8OpensAndSavesBack_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("open dialog") << QStringLiteral("dialog");
+    QTest::newRow("dropped") << QStringLiteral("drop");
+}
+
+// An old name in CP1251, which the toolkit reads with U+FFFD: opened as any other, the caption
+// showing what can be read of it, and saved back under the same bytes.
+void TWindowTest::nameThatIsNotUtf8OpensAndSavesBack() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16");
+#else
+    QFETCH(QString, way);
+    const QByteArray bytes = QFile::encodeName(folder->path()) + "/\xEA\xE0\xF1\xF1\xE0.txt";
+    AddTicket(77);
+    const QString written = folder->filePath(QStringLiteral("written.txt"));
+    SaveList(written);
+    const QByteArray content = ReadBytes(written);
+    QVERIFY(QFile::remove(written));
+    TTicket::Clear();
+    const int fd = ::open(bytes.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    // The temporary folder's own removal reads names as text and would miss this one.
+    const std::unique_ptr<const char, void (*)(const char*)> removed(
+        bytes.constData(), [](const char* name) { ::unlink(name); });
+    QCOMPARE(::write(fd, content.constData(), content.size()), content.size());
+    ::close(fd);
+    const QString path = QFile::decodeName(bytes);
+    QVERIFY(path.contains(QChar::ReplacementCharacter));
+
+    if (way == QStringLiteral("drop")) {
+        QVERIFY(Drop(window, {QUrl::fromLocalFile(path)}));
+    } else {
+        ModalAnswerer answerer;
+        answerer.Then(ModalAnswerer::TypeFileName(path));
+        Key(Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(answerer.WaitUntilAnswered());
+    }
+    QTRY_COMPARE(window->windowTitle(), Caption(path));
+    QCOMPARE(window->StringGrid1->RowCount(), 3);
+    QCOMPARE(Cell(0, 1), QStringLiteral("77"));
+
+    AddTicket(78);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!TTicket::Modified);
+    // The one file, under its own bytes, holds both tickets.
+    QStringList names;
+    DIR* entries = ::opendir(QFile::encodeName(folder->path()).constData());
+    QVERIFY(entries);
+    while (const dirent* entry = ::readdir(entries))
+        if (entry->d_name[0] != '.')
+            names << QString::fromLatin1(QByteArray(entry->d_name).toHex());
+    ::closedir(entries);
+    QCOMPARE(names, QStringList{QStringLiteral("eae0f1f1e02e747874")});
+    TTicket::Clear();
+    TTextFile file;
+    file.Assign(bytes.toStdString());
+    TTicket::LoadFromFile(file);
+    QCOMPARE(ListLength(), 2);
+#endif
 }
 
 int main(int argc, char* argv[]) {
