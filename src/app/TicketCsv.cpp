@@ -260,7 +260,7 @@ public:
         , buffer(std::make_unique<char[]>(Capacity)) {
         while (filled < static_cast<std::size_t>(ByteOrderMark.size()) && !ended)
             Fill();
-        if (QByteArrayView(buffer.get(), filled).startsWith(ByteOrderMark))
+        if (QByteArrayView(buffer.get(), static_cast<qsizetype>(filled)).startsWith(ByteOrderMark))
             at = ByteOrderMark.size();
     }
 
@@ -554,7 +554,7 @@ std::vector<Refusal> AppendCsvToList(const CsvSource& source) {
     try {
         for (std::unique_ptr<TTicket>& ticket : tickets) {
             TTicket::Add(ticket.get());
-            ticket.release();
+            static_cast<void>(ticket.release()); // the list's now
         }
     } catch (...) {
         while (TTicket::Count() > before)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -164,6 +165,9 @@ private Q_SLOTS:
     void importReadsRegularFilesOnly_data();
     void importReadsRegularFilesOnly();
     void fullDiskGivesTheRealReasonAndLeavesNothing();
+    void readsTheSameInPiecesOfAnySize_data();
+    void readsTheSameInPiecesOfAnySize();
+    void failingSourceLeavesTheList();
 };
 
 void TestTicketCsv::writesTheTicketsAsTheTableShowsThem() {
@@ -611,6 +615,71 @@ void TestTicketCsv::fullDiskGivesTheRealReasonAndLeavesNothing() {
     QCOMPARE(run.Status, 1);
     QCOMPARE(QString::fromLocal8Bit(run.Errors), target + QStringLiteral(": I/O error 28.\n"));
 #endif
+}
+
+void TestTicketCsv::readsTheSameInPiecesOfAnySize_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::newRow("taken")
+        << Header + "1;2016-06-15 12:53:01.756;\"a;\"\"b\r\nc\";'=x;Эмирейтс;Первый\r\n"
+                    "\r\n2;2016-06-15;''y;\" z \";катар эйрвейз;Бизнес\r\n";
+    QTest::newRow("refused") << Header + "1;2016-06-15;\"a\r\nb\";c;Эмирейтс;Первый\r\n"
+                                         "1;2016-06-15;a;b;Эмирейтс;Первый\r\n"
+                                         "1;2016-06-15;a;b;Эмирейтс;Первый\r\n"
+                                         "2;x;\"open;b\r\n";
+    QTest::newRow("no byte order mark, lone CRs")
+        << QByteArray("Рейс;Дата;Откуда;Куда;Авиакомпания;Класс\r"
+                      "3;2016-06-15;a;b;Эмирейтс;Первый\r4;2016-06-15;a;b;Эмирейтс;Первый");
+}
+
+void TestTicketCsv::readsTheSameInPiecesOfAnySize() {
+    QFETCH(QByteArray, csv);
+    const auto describe = [](const std::vector<TicketCsv::Refusal>& refusals) {
+        QStringList lines;
+        for (const TicketCsv::Refusal& refusal : refusals)
+            lines.append(QString::number(refusal.Line) + QLatin1Char(' ') + refusal.Reason);
+        for (const TTicket* t = TTicket::First; t; t = t->Next)
+            lines.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                             .arg(t->Number)
+                             .arg(t->DepartureTime, 0, 'g', 17)
+                             .arg(QString::fromLatin1(t->FromPoint.c_str()),
+                                  QString::fromLatin1(t->ToPoint.c_str()))
+                             .arg(t->CompanyIndex)
+                             .arg(t->ClassIndex));
+        TTicket::Clear();
+        return lines.join(QLatin1Char('\n'));
+    };
+    const QString whole = describe(TicketCsv::AppendCsvToList(csv));
+    // Pieces that split the byte order mark, a CR LF, a doubled quote, a UTF-8 letter.
+    for (const qsizetype piece : {1, 2, 3, 5}) {
+        qsizetype at = 0;
+        const QString inPieces =
+            describe(TicketCsv::AppendCsvToList([&](char* data, std::size_t room) {
+                const qsizetype count = std::min({piece, csv.size() - at, qsizetype(room)});
+                std::copy_n(csv.constData() + at, count, data);
+                at += count;
+                return std::size_t(count);
+            }));
+        QCOMPARE(inPieces, whole);
+    }
+}
+
+void TestTicketCsv::failingSourceLeavesTheList() {
+    AddTicket(At(2000, 1, 1), "kept", "kept", 9, 0, 0);
+    TTicket::Modified = false;
+    const QByteArray csv = Header + "1;2016-06-15;a;b;Эмирейтс;Первый\r\n";
+    qsizetype at = 0;
+    const auto failingLater = [&](char* data, std::size_t room) -> std::size_t {
+        if (at == csv.size())
+            throw EInOutError(5, "I/O error 5");
+        const qsizetype count = std::min(csv.size() - at, qsizetype(room));
+        std::copy_n(csv.constData() + at, count, data);
+        at += count;
+        return std::size_t(count);
+    };
+    QVERIFY_THROWS_EXCEPTION(EInOutError, TicketCsv::AppendCsvToList(failingLater));
+    QVERIFY(TTicket::First && !TTicket::First->Next);
+    QCOMPARE(TTicket::First->Number, 9);
+    QVERIFY(!TTicket::Modified);
 }
 
 int main(int argc, char* argv[]) {
