@@ -143,15 +143,15 @@ QString PointRefusal(const QString& text, const QString& what) {
     return {};
 }
 
-// A stored point must also come back as the same bytes: a byte the code page leaves undefined
-// would not.
+// Every byte of the code page reads as a character that writes back as that byte (CodePageTable),
+// so only the bytes themselves can make a stored point one that the import refuses; they are
+// looked at as they are, and turned into text only for the reason.
 QString StoredPointRefusal(const std::string& bytes, const QString& what) {
-    const QString text = CodePage::ToQString(bytes);
-    if (QString reason = PointRefusal(text, what); !reason.isEmpty())
-        return reason;
-    if (CodePage::ToBytes(text) != bytes)
-        return what +
-               QStringLiteral(" «%1» содержит байт, которого нет в кодовой странице").arg(text);
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto breaksTheLine = [](char c) { return c == '\r' || c == '\n' || c == '\x1a'; };
+    if (std::all_of(bytes.begin(), bytes.end(), blank) ||
+        std::any_of(bytes.begin(), bytes.end(), breaksTheLine))
+        return PointRefusal(CodePage::ToQString(bytes), what);
     return {};
 }
 
@@ -167,7 +167,7 @@ QString TicketRefusal(const TTicket& ticket) {
             .arg(ticket.Number)
             .arg(LowestNumber)
             .arg(HighestNumber);
-    if (DepartureText(ticket.DepartureTime).isEmpty())
+    if (DateTimeParts parts; !DecodeDateTime(ticket.DepartureTime, parts))
         return QStringLiteral("время отправления вне 1–9999 годов");
     if (QString reason = StoredPointRefusal(ticket.FromPoint, QStringLiteral("пункт отправления"));
         !reason.isEmpty())
