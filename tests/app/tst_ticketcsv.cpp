@@ -59,14 +59,43 @@ QString FolderEntries(const QString& folder) {
         .join(QLatin1Char(' '));
 }
 
-#ifndef Q_OS_WIN
-
 // What a conversion run in a child process ended with: its status and its standard error. The
-// child may change what the test process must not (its mounts, its standard error).
+// child may change what the test process must not (its mounts, its standard error). Windows has
+// no child of that kind: the conversion runs in the test, and its errors go unread.
 struct ChildRun {
     int Status = -1;
     QByteArray Errors;
+    bool ErrorsRead = true;
 };
+
+// Whether the errors are exactly `expected`, where they could be read.
+bool ErrorsAre(const ChildRun& run, const QString& expected) {
+    return !run.ErrorsRead || QString::fromLocal8Bit(run.Errors) == expected;
+}
+
+#ifdef Q_OS_WIN
+
+ChildRun RunInChild(const std::function<int()>& conversion) {
+    return {conversion(), {}, false};
+}
+
+// The kinds of file that are no table, as Windows has them.
+QString MakeOddFile(const QString& folder, const QByteArray& kind) {
+    if (kind == "nul device")
+        return QStringLiteral("NUL");
+    if (kind == "folder" && QDir(folder).mkdir(QStringLiteral("odd")))
+        return folder + QStringLiteral("/odd");
+    return {};
+}
+
+QString KindOf(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir()    ? QStringLiteral("folder")
+           : info.isFile() ? QStringLiteral("file")
+                           : QStringLiteral("other");
+}
+
+#else
 
 ChildRun RunInChild(const std::function<int()>& conversion) {
     char name[] = "/tmp/tst_ticketcsv_errors_XXXXXX";
@@ -462,19 +491,16 @@ void TestTicketCsv::refusedExportNamesTheTicketsAndWritesNothing() {
     SaveList(tickets);
     TTicket::Clear();
     QVERIFY(WriteFile(csv, "old"));
-#ifdef Q_OS_WIN
-    QCOMPARE(TicketCsv::ExportCsv(tickets, csv), 1);
-#else
     const ChildRun run = RunInChild([&] { return TicketCsv::ExportCsv(tickets, csv); });
     QCOMPARE(run.Status, 1);
     const QString errors = QString::fromLocal8Bit(run.Errors);
-    QVERIFY2(errors.contains(tickets + QStringLiteral(": билет 1: номер рейса 0")) &&
-                 errors.contains(tickets + QStringLiteral(": билет 3: класса салона")) &&
-                 errors.contains(tickets + QStringLiteral(": билет 4: такой билет уже есть в "
-                                                          "списке под номером 2")) &&
-                 !errors.contains(QStringLiteral("билет 2:")),
+    const auto names = [&](const QString& text) { return errors.contains(tickets + text); };
+    QVERIFY2(!run.ErrorsRead ||
+                 (names(QStringLiteral(": билет 1: номер рейса 0")) &&
+                  names(QStringLiteral(": билет 3: класса салона")) &&
+                  names(QStringLiteral(": билет 4: такой билет уже есть в списке под номером 2")) &&
+                  !names(QStringLiteral(": билет 2:"))),
              qPrintable(errors));
-#endif
     QCOMPARE(ReadFile(csv), QByteArray("old"));
     QCOMPARE(FolderEntries(folder.path()), QStringLiteral("t.csv tickets.txt"));
     QVERIFY(!TTicket::First);
@@ -534,14 +560,15 @@ void TestTicketCsv::takesExactlyTheWrittenMarkOff() {
 
 void TestTicketCsv::exportWritesRegularFilesOnly_data() {
     QTest::addColumn<QByteArray>("kind");
+#ifdef Q_OS_WIN
+    for (const char* kind : {"nul device", "folder"})
+#else
     for (const char* kind : {"fifo", "null device", "full device", "folder"})
+#endif
         QTest::newRow(kind) << QByteArray(kind);
 }
 
 void TestTicketCsv::exportWritesRegularFilesOnly() {
-#ifdef Q_OS_WIN
-    QSKIP("named pipes and devices as files are Linux's");
-#else
     QFETCH(QByteArray, kind);
     QTemporaryDir tickets;
     const QString ticketFile = tickets.filePath(QStringLiteral("tickets.txt"));
@@ -557,25 +584,25 @@ void TestTicketCsv::exportWritesRegularFilesOnly() {
 
     const ChildRun run = RunInChild([&] { return TicketCsv::ExportCsv(ticketFile, target); });
     QCOMPARE(run.Status, 1);
-    QCOMPARE(QString::fromLocal8Bit(run.Errors),
-             target + QStringLiteral(": File access denied.\n"));
+    QVERIFY2(ErrorsAre(run, target + QStringLiteral(": File access denied.\n")),
+             run.Errors.constData());
     QCOMPARE(KindOf(target), kindBefore);
     QCOMPARE(FolderEntries(folder.path()), entriesBefore);
     if (kind == "folder")
         QCOMPARE(FolderEntries(target), QString());
-#endif
 }
 
 void TestTicketCsv::importReadsRegularFilesOnly_data() {
     QTest::addColumn<QByteArray>("kind");
+#ifdef Q_OS_WIN
+    for (const char* kind : {"nul device", "folder"})
+#else
     for (const char* kind : {"fifo", "zero device", "folder"})
+#endif
         QTest::newRow(kind) << QByteArray(kind);
 }
 
 void TestTicketCsv::importReadsRegularFilesOnly() {
-#ifdef Q_OS_WIN
-    QSKIP("named pipes and devices as files are Linux's");
-#else
     QFETCH(QByteArray, kind);
     QTemporaryDir folder;
     const QString source = MakeOddFile(folder.path(), kind);
@@ -585,10 +612,9 @@ void TestTicketCsv::importReadsRegularFilesOnly() {
     // stopped after a minute, which fails the test.
     const ChildRun run = RunInChild([&] { return TicketCsv::ImportCsv(source, tickets); });
     QCOMPARE(run.Status, 1);
-    QCOMPARE(QString::fromLocal8Bit(run.Errors),
-             source + QStringLiteral(": File access denied.\n"));
+    QVERIFY2(ErrorsAre(run, source + QStringLiteral(": File access denied.\n")),
+             run.Errors.constData());
     QVERIFY(!QFileInfo::exists(tickets));
-#endif
 }
 
 void TestTicketCsv::fullDiskGivesTheRealReasonAndLeavesNothing() {
