@@ -14,7 +14,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -182,8 +181,8 @@ QString TicketRefusal(const TTicket& ticket) {
     return {};
 }
 
-// A ticket's number and departure as the table gives them back, and its list position; 16 bytes,
-// so that a list of ten million is sorted in little memory.
+// A ticket's number and departure as the table gives them back, and its list position or table
+// line; 16 bytes, so that ten million of them are sorted in little memory.
 struct TicketKey {
     double Departure;
     std::int32_t Number;
@@ -194,9 +193,10 @@ struct TicketKey {
     }
 };
 
-// Every ticket that comes after another with its number and departure (to the millisecond), as
-// the import would refuse it. Only tickets that passed TicketRefusal are in `keys`.
-std::vector<Refusal> DuplicateRefusals(std::vector<TicketKey>& keys) {
+// Every ticket that comes after another with its number and departure (to the millisecond), and
+// why: `reason` of the first one's position.
+template <class Reason>
+std::vector<Refusal> DuplicateRefusals(std::vector<TicketKey>& keys, Reason reason) {
     std::sort(keys.begin(), keys.end(), [](const TicketKey& a, const TicketKey& b) {
         return std::tie(a.Number, a.Departure, a.Position) <
                std::tie(b.Number, b.Departure, b.Position);
@@ -207,11 +207,18 @@ std::vector<Refusal> DuplicateRefusals(std::vector<TicketKey>& keys) {
             first = i;
             continue;
         }
-        refusals.push_back(
-            {keys[i].Position, QStringLiteral("такой билет уже есть в списке под номером %1")
-                                   .arg(keys[first].Position)});
+        refusals.push_back({keys[i].Position, reason(keys[first].Position)});
     }
     return refusals;
+}
+
+// Both kinds of refusal in the order of their lines (or positions); one line's stay in order.
+void MergeByLine(std::vector<Refusal>& refusals, const std::vector<Refusal>& more) {
+    if (more.empty())
+        return;
+    refusals.insert(refusals.end(), more.begin(), more.end());
+    std::stable_sort(refusals.begin(), refusals.end(),
+                     [](const Refusal& a, const Refusal& b) { return a.Line < b.Line; });
 }
 
 // Gathers the table's bytes and hands them on in large pieces.
@@ -410,7 +417,7 @@ public:
                                          cabinClass);
     }
 
-    std::pair<std::int32_t, double> Key() const { return {number, departure}; }
+    TicketKey Key(int line) const { return {departure, number, line}; }
 
 private:
     bool ReadNumber() {
@@ -481,12 +488,10 @@ std::vector<Refusal> ListRefusals() {
         else
             keys.push_back({DepartureAsWritten(ticket->DepartureTime), ticket->Number, position});
     }
-    std::vector<Refusal> duplicates = DuplicateRefusals(keys);
-    if (duplicates.empty())
-        return refusals;
-    refusals.insert(refusals.end(), duplicates.begin(), duplicates.end());
-    std::stable_sort(refusals.begin(), refusals.end(),
-                     [](const Refusal& a, const Refusal& b) { return a.Line < b.Line; });
+    MergeByLine(
+        refusals, DuplicateRefusals(keys, [](int first) {
+            return QStringLiteral("такой билет уже есть в списке под номером %1").arg(first);
+        }));
     return refusals;
 }
 
@@ -522,7 +527,7 @@ std::vector<Refusal> AppendCsvToList(const CsvSource& source) {
     // Tickets are kept apart until every line has passed, so a refusal, or a failure of the
     // source, leaves the list alone.
     std::vector<std::unique_ptr<TTicket>> tickets;
-    std::map<std::pair<std::int32_t, double>, int> lineOfTicket;
+    std::vector<TicketKey> keys;
     TicketFields fields;
     while (!reader.AtEnd()) {
         if (!reader.Next(record)) {
@@ -535,16 +540,13 @@ std::vector<Refusal> AppendCsvToList(const CsvSource& source) {
             refusals.push_back({record.Line, reason});
             continue;
         }
-        const auto [earlier, added] = lineOfTicket.emplace(fields.Key(), record.Line);
-        if (!added) {
-            refusals.push_back(
-                {record.Line,
-                 QStringLiteral("такой билет уже есть в строке %1").arg(earlier->second)});
-            continue;
-        }
+        keys.push_back(fields.Key(record.Line));
         if (refusals.empty())
             tickets.push_back(fields.MakeTicket());
     }
+    MergeByLine(refusals, DuplicateRefusals(keys, [](int first) {
+                    return QStringLiteral("такой билет уже есть в строке %1").arg(first);
+                }));
     if (!refusals.empty())
         return refusals;
     // Appending fails only for lack of memory, and then leaves the list as it was: the tickets
