@@ -76,7 +76,7 @@ bool Replace(const std::string& target, const OpenFile* old, const FileContent& 
     SyncFolderOf(target);
     stamp = StampAfterRename(target, written);
     if (old)
-        DropKeptCopies(target, old->Identity());
+        DropKeptCopies(old->Identity());
     return true;
 }
 

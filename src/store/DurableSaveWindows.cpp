@@ -107,6 +107,6 @@ FileStamp SaveFileDurably(const std::string& target, const FileContent& content)
     old.reset();
     TakePlaceOf(replacement, target, existing);
     if (existing)
-        DropKeptCopies(target, replaced);
+        DropKeptCopies(replaced);
     return StampOf(target);
 }

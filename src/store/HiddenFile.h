@@ -9,14 +9,17 @@
 
 #include <sys/types.h>
 
-// A new file under a hidden, unique name beside `target` (".name.xxxxxxxx"), created
-// exclusively and locked for as long as it is open, so that a later save can tell a file that
-// a live save writes from one that a killed save left. Removed again unless renamed.
+// A new file under a hidden name beside `target` (".name.xxxxxxxx" and `suffix`) with a random
+// part, created exclusively, so that no one can take the name before it; locked for as long as
+// it is open, so that a later save can tell a file that a live save writes from one that a
+// killed save left. Removed again unless renamed. The name is no longer than the target's own
+// (the name part is shortened), so that it fits wherever the target's path fits, except for
+// names shorter than the random part.
 class HiddenFile {
 public:
-    // Where the folder takes no new file, Made() is false; other failures are thrown. A new
-    // file gets `mode` less the umask.
-    HiddenFile(const std::string& target, mode_t mode);
+    // Where the folder takes no new file, or the name would make the path too long, Made() is
+    // false; other failures are thrown. A new file gets `mode` less the umask.
+    HiddenFile(const std::string& target, mode_t mode, const std::string& suffix = {});
     HiddenFile(const HiddenFile&) = delete;
     HiddenFile& operator=(const HiddenFile&) = delete;
     ~HiddenFile();

@@ -163,6 +163,15 @@ private:
     }
     // Where a file written in place keeps its old content when its folder takes no copy.
     QString CacheFolder() const { return PathOf("cache/tarvelo"); }
+    // The user's cache (as $XDG_CACHE_HOME) of the unprivileged user that
+    // FailureWithoutPrivileges runs as, from now on in this test; its program folder.
+    QString UseUnprivilegedCache() const {
+        const QString cache = PathOf(QString("cache of %1").arg(QTest::currentTestFunction()));
+        if (!QDir().mkpath(cache) || ::chown(cache.toLocal8Bit().constData(), 65534, 65534) != 0)
+            return {};
+        qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+        return cache + "/tarvelo";
+    }
     QTemporaryDir Folder;
 };
 
@@ -451,8 +460,8 @@ void TicketFileTest::writableFileInReadOnlyFolderSaved() {
                                                      QFile::ExeGroup));
     QVERIFY(QDir(Folder.path()).mkdir("locked"));
     // The old content is kept in the user's cache while the file is written.
-    QVERIFY(QDir(Folder.path()).mkdir("cache"));
-    QCOMPARE(::chmod(PathOf("cache").toLocal8Bit().constData(), 0777), 0);
+    const QString cache = ::geteuid() == 0 ? UseUnprivilegedCache() : CacheFolder();
+    QVERIFY(!cache.isEmpty());
     QVERIFY(WriteBytes(PathOf("locked/tickets"), ExampleRecord));
     QCOMPARE(::chmod(PathOf("locked/tickets").toLocal8Bit().constData(), 0666), 0);
     QCOMPARE(::chmod(PathOf("locked").toLocal8Bit().constData(), 0555), 0);
@@ -463,7 +472,7 @@ void TicketFileTest::writableFileInReadOnlyFolderSaved() {
     QCOMPARE(ReadBytes(PathOf("locked/tickets")),
              QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
     QCOMPARE(FolderEntries(PathOf("locked")), QByteArray("tickets"));
-    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
+    QCOMPARE(FolderEntries(cache), QByteArray());
 }
 
 // --- what a save leaves when a call fails, when it is killed, and when two run at once ---------
@@ -598,8 +607,12 @@ void TicketFileTest::faultsLeaveOldOrNewFile() {
     if (after == "kept") {
         QVERIFY(!copy.isEmpty());
         QCOMPARE(result, failure + ". Прежнее содержимое файла сохранено в файле " + copy.toUtf8());
-        QCOMPARE(ReadBytes(copy), oldBytes);
-        QVERIFY(QFile::remove(copy));
+        QVERIFY(KeptContent(copy) == oldBytes);
+        // The next save that completes removes the copy.
+        QCOMPARE(Save(path), QByteArray());
+        QVERIFY(ReadBytes(path) == newBytes);
+        QVERIFY(!QFile::exists(copy));
+        TTicket::Modified = true;
     } else {
         QCOMPARE(result, failure);
         QVERIFY2(bytes == (after == "old" ? oldBytes : newBytes),
@@ -607,7 +620,7 @@ void TicketFileTest::faultsLeaveOldOrNewFile() {
         QCOMPARE(copy, QString());
     }
     if (inPlace)
-        QVERIFY(ReadBytes(folder + "/two") == bytes);
+        QVERIFY(ReadBytes(folder + "/two") == ReadBytes(path));
     QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "one two" : "one"));
     QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
     QCOMPARE(TTicket::Modified, !failure.isEmpty());
@@ -750,6 +763,9 @@ void TicketFileTest::groupKeptByWritingInPlace() {
     QCOMPARE(::chown(path.constData(), 65534, 0), 0);
     QCOMPARE(::chmod(path.constData(), 0640), 0);
     AddTickets({T(1, 2, "a", "b", 3, 4)});
+    // Others may write the folder: the old content is kept in the user's own cache.
+    const QString cache = UseUnprivilegedCache();
+    QVERIFY(!cache.isEmpty());
 
     const QByteArray result = FailureWithoutPrivileges([&] { return Save(folder + "/tickets"); });
     QCOMPARE(result, QByteArray());
@@ -761,6 +777,7 @@ void TicketFileTest::groupKeptByWritingInPlace() {
     QCOMPARE(ReadBytes(folder + "/tickets"),
              QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
     QCOMPARE(FolderEntries(folder), QByteArray("tickets"));
+    QCOMPARE(FolderEntries(cache), QByteArray());
 }
 
 void TicketFileTest::changesOnDiskSeen() {
