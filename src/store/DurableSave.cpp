@@ -86,7 +86,7 @@ FileStamp SaveFileDurably(const std::string& path, const FileContent& content) {
     const std::string target = FollowLinks(path);
     std::optional<OpenFile> old;
     OpenLocked(target, old);
-    RemoveStaleFiles(target);
+    RemoveStaleFiles(target, IsKeptCopyInUse);
     // Once the content is synced, closing has nothing left to report: the descriptors are closed
     // (and the lock released) as they go out of scope.
     FileStamp stamp;

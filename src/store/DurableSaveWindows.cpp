@@ -86,7 +86,7 @@ void TakePlaceOf(HiddenFile& replacement, const std::string& target, bool existi
 FileStamp SaveFileDurably(const std::string& target, const FileContent& content) {
     std::optional<OpenFile> old;
     OpenExisting(target, old);
-    RemoveStaleFiles(target);
+    RemoveStaleFiles(target, IsKeptCopyInUse);
     // Writing in place is what is left where no new file can be made in the folder, and for a
     // file with several hard links, which a new file would part from the others.
     if (old && old->Status().st_nlink > 1)

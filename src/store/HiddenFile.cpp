@@ -103,10 +103,19 @@ void HiddenFile::Discard() {
     Content.reset();
 }
 
-void RemoveStaleFiles(const std::string& target) {
+void RemoveStaleFiles(const std::string& target,
+                      const std::function<bool(const std::string&)>& isNeeded) {
     const std::string folder = FolderOf(target);
     const std::string prefix = HiddenPrefix(target, 0);
-    for (const std::string& name : NamesIn(folder))
+    const std::string keptPrefix = HiddenPrefix(target, KeptSuffix.size());
+    for (const std::string& name : NamesIn(folder)) {
+        const std::string path = std::string(folder).append(1, '/').append(name);
         if (IsHiddenNameOf(name, prefix))
-            RemoveUnheld(std::string(folder).append(1, '/').append(name));
+            RemoveUnheld(path);
+        else if (name.ends_with(KeptSuffix) &&
+                 IsHiddenNameOf(std::string_view(name).substr(0, name.size() - KeptSuffix.size()),
+                                keptPrefix) &&
+                 !isNeeded(path))
+            RemoveUnheld(path);
+    }
 }

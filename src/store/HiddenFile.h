@@ -4,6 +4,7 @@
 
 #include "store/OpenFile.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,11 @@ private:
 // Removes the file at `path` when it is the user's own regular file and no one holds it locked.
 void RemoveUnheld(const std::string& path);
 
+// The end of the name of a kept copy's hidden file.
+inline const std::string KeptSuffix = ".kept";
+
 // Removes the hidden files of `target` that saves killed part-way left behind: those that no
-// live save holds locked.
-void RemoveStaleFiles(const std::string& target);
+// live save holds locked. A kept copy (a name that ends in KeptSuffix) goes only where
+// `isNeeded` says that no index names it.
+void RemoveStaleFiles(const std::string& target,
+                      const std::function<bool(const std::string&)>& isNeeded);

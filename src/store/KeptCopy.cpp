@@ -150,6 +150,10 @@ KeptCopy::KeptCopy(const OpenFile& file, const std::string& target, const Conten
     if (Index.empty())
         throw AccessDenied();
     MakeFolders(FolderOf(Index));
+    // What saves of this file killed before their copy or its index was whole left in the cache.
+    const std::string cached = FolderOf(Index) + '/' + IdentityText(identity);
+    RemoveStaleFiles(cached, IsKeptCopyInUse);
+    RemoveStaleFiles(Index, IsKeptCopyInUse);
     OpenFile source(target, O_RDONLY);
     if (source.Identity() != identity)
         throw OsError(EAGAIN, target); // replaced under the lock by a program that takes none
@@ -159,10 +163,10 @@ KeptCopy::KeptCopy(const OpenFile& file, const std::string& target, const Conten
     const bool keepPending = belongs && !IsWhole(source, pending.Record);
 
     if (FolderIsPrivate(target))
-        Copy.emplace(target, 0600, ".kept");
+        Copy.emplace(target, 0600, KeptSuffix);
     if (!Copy || !Copy->Made()) {
         // A folder others may write, or one the user may not: the copy goes to the user's cache.
-        Copy.emplace(FolderOf(Index) + '/' + IdentityText(identity), 0600, ".kept");
+        Copy.emplace(cached, 0600, KeptSuffix);
         if (!Copy->Made())
             throw AccessDenied();
     }
@@ -225,6 +229,25 @@ std::string FindKeptCopy(const std::string& path) {
         // no file, or none that can be read: nothing to offer
     }
     return {};
+}
+
+bool IsKeptCopyInUse(const std::string& path) {
+    std::optional<KeptCopyRecord> record;
+    try {
+        OpenFile copy(path, O_RDONLY | NoFollow);
+        if (!copy.TryLock(true))
+            return true;
+        record = ReadRecord(copy);
+    } catch (const EInOutError&) {
+        return true; // what cannot be read is left alone
+    }
+    if (!record)
+        return false; // killed while it was written: no index ever named it
+    try {
+        return ReadIndex(IndexName(record->File)) == path;
+    } catch (const EInOutError&) {
+        return false; // no index: a save dropped it, or was killed before it named this copy
+    }
 }
 
 void DropKeptCopies(const FileIdentity& identity) {

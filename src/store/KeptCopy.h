@@ -47,5 +47,8 @@ private:
 // old content nor the whole new one. A copy that is no longer needed, or that belongs to a file
 // that is gone (another file now has its identity), is removed here.
 std::string FindKeptCopy(const std::string& path);
+// Whether the kept copy at `path` is one that an index names (or a live save is making), so
+// that it is not removed as a killed save's leftover.
+bool IsKeptCopyInUse(const std::string& path);
 // Removes the copy kept for the file `identity`, now that a whole list has replaced it.
 void DropKeptCopies(const FileIdentity& identity);

@@ -606,8 +606,10 @@ void TicketFilePortableTest::keptCopyOfferedUntilSaved() {
 
 void TicketFilePortableTest::staleHiddenFilesRemoved() {
     QVERIFY(WriteBytes(PathOf("tickets"), ExampleRecord));
-    for (const char* name : {".tickets.abcdefgh", ".tickets.0123wxyz", ".tickets.held0000",
-                             ".tickets.short", ".tickets.abcdefgh.x", ".other.abcdefgh"})
+    // A kept copy that a killed save left before its index named it is stale too.
+    for (const char* name :
+         {".tickets.abcdefgh", ".tickets.0123wxyz", ".tickets.held0000", ".tickets.short",
+          ".tickets.abcdefgh.x", ".other.abcdefgh", ".tickets.killed00.kept"})
         QVERIFY(WriteBytes(PathOf(name), "part of a list"));
     AddTickets({T(1, 2, "a", "b", 3, 4)});
     {

@@ -142,6 +142,8 @@ private Q_SLOTS:
     // What a save leaves when a call fails, when it is killed, and when two run at once.
     void faultsLeaveOldOrNewFile_data();
     void faultsLeaveOldOrNewFile();
+    void killedInPlaceSaveRecoverable_data();
+    void killedInPlaceSaveRecoverable();
     void inPlaceSaveOnFullDisk();
     void twoSavesNeverInterleave_data();
     void twoSavesNeverInterleave();
@@ -625,6 +627,110 @@ void TicketFileTest::faultsLeaveOldOrNewFile() {
     QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
     QCOMPARE(TTicket::Modified, !failure.isEmpty());
     QCOMPARE(ListValues().size(), tickets.size());
+}
+
+namespace {
+
+// A step of an in-place save, by the call that starts it.
+struct SaveStep {
+    const char* Name;
+    Faults::Call Which;
+    int Nth;
+    bool OnFile; // a call on the file saved, else on any file
+};
+
+constexpr SaveStep InPlaceSteps[] = {
+    {"copy", Faults::Call::Write, 1, false}, // the copy's first bytes
+    {"copy sync", Faults::Call::Fsync, 1, false},
+    {"index", Faults::Call::Rename, 1, false}, // the index that names the copy
+    {"reserve", Faults::Call::Fallocate, 1, true},
+    {"write", Faults::Call::Write, 1, true},
+    {"write, 2nd piece", Faults::Call::Write, 2, true},
+    {"cut", Faults::Call::Truncate, 1, true},
+    {"sync", Faults::Call::Fsync, 1, true},
+    {"drop", Faults::Call::Unlink, 1, false}, // the copy removed
+    {"drop index", Faults::Call::Unlink, 2, false},
+};
+
+const SaveStep* StepNamed(const QString& name) {
+    for (const SaveStep& step : InPlaceSteps)
+        if (name == step.Name)
+            return &step;
+    return nullptr;
+}
+
+// Saves `tickets` into `path` in a child process that is killed (SIGKILL) as it reaches `step`;
+// true when it was killed there, false when the save ran to its end.
+bool SaveKilledAt(const QString& path, const Tickets& tickets, const SaveStep& step) {
+    TTicket::Clear();
+    AddTickets(tickets);
+    const Faults::FileIdentity file =
+        step.OnFile ? Faults::IdentityOf(path) : Faults::FileIdentity{};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Faults::Arm({step.Which, step.Nth, EIO, file, false, true});
+        Save(path);
+        ::_exit(0);
+    }
+    TTicket::Clear();
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+void TicketFileTest::killedInPlaceSaveRecoverable_data() {
+    QTest::addColumn<QString>("first");  // the step the save is killed at
+    QTest::addColumn<QString>("second"); // the step the next save is killed at; empty: none
+    for (const SaveStep& step : InPlaceSteps)
+        QTest::addRow("%s", step.Name) << QString(step.Name) << QString();
+    // The next save after a kill that left the file damaged, or whole with its copy pending.
+    for (const char* first : {"reserve", "write", "write, 2nd piece", "cut", "sync"})
+        for (const SaveStep& step : InPlaceSteps)
+            QTest::addRow("%s, then %s", first, step.Name) << QString(first) << QString(step.Name);
+}
+
+void TicketFileTest::killedInPlaceSaveRecoverable() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/one";
+    const QByteArray oldBytes = BytesOf(ManyTickets(20'000));
+    const Tickets firstList = ManyTickets(30'000); // over 1 MB: two writes
+    const Tickets secondList = ManyTickets(30'001);
+    const QByteArray firstBytes = BytesOf(firstList);
+    const QByteArray secondBytes = BytesOf(secondList);
+    QVERIFY(WriteBytes(path, oldBytes));
+    QVERIFY(MakeLink(path, folder + "/two"));
+    const HangGuard guard;
+
+    QVERIFY2(SaveKilledAt(path, firstList, *StepNamed(first)), "the step was not reached");
+    if (!second.isEmpty())
+        SaveKilledAt(path, secondList, *StepNamed(second));
+
+    // A whole file (old or new) offers nothing; any other holds a copy of the last whole list.
+    const QByteArray bytes = ReadBytes(path);
+    const QString copy = QString::fromStdString(FindKeptCopy(path.toStdString()));
+    const bool whole = bytes == oldBytes || bytes == firstBytes || bytes == secondBytes;
+    QVERIFY2(whole != !copy.isEmpty(),
+             qPrintable(QString("%1 bytes, copy '%2'").arg(bytes.size()).arg(copy)));
+    if (!copy.isEmpty()) {
+        const QByteArray kept = KeptContent(copy);
+        QVERIFY2(kept == oldBytes || kept == firstBytes,
+                 SizesOf(kept, oldBytes, firstBytes).constData());
+        QCOMPARE(QString::fromStdString(FindKeptCopy((folder + "/two").toStdString())), copy);
+    }
+    QVERIFY(ReadBytes(folder + "/two") == bytes);
+
+    // A save that runs to its end leaves nothing behind, here or in the cache.
+    AddTickets(secondList);
+    QCOMPARE(Save(path), QByteArray());
+    QVERIFY(ReadBytes(path) == secondBytes);
+    QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+    QCOMPARE(FolderEntries(folder), QByteArray("one two"));
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
 }
 
 void TicketFileTest::inPlaceSaveOnFullDisk() {
