@@ -57,16 +57,21 @@ QByteArray InChild(const std::function<QByteArray()>& operation) {
     return result;
 }
 
+// What `operation` returns when it runs in a child process as the unprivileged user `uid`.
+QByteArray AsUser(uid_t uid, const std::function<QByteArray()>& operation) {
+    return InChild([&]() -> QByteArray {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            return "could not give up privileges";
+        return operation();
+    });
+}
+
 // The superuser ignores file permissions, so permission failures are provoked in a child process
 // that has given up its privileges.
 QByteArray FailureWithoutPrivileges(const std::function<QByteArray()>& operation) {
     if (::geteuid() != 0)
         return operation();
-    return InChild([&]() -> QByteArray {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            return "could not give up privileges";
-        return operation();
-    });
+    return AsUser(65534, operation);
 }
 
 mode_t ModeOf(const QString& path) {
@@ -147,6 +152,10 @@ private Q_SLOTS:
     void inPlaceSaveOnFullDisk();
     void twoSavesNeverInterleave_data();
     void twoSavesNeverInterleave();
+    void plantedNamesNeverBlockSave_data();
+    void plantedNamesNeverBlockSave();
+    void longestPathSaved_data();
+    void longestPathSaved();
     void linksInSharedFolders_data();
     void linksInSharedFolders();
     void extendedAttributesKept_data();
@@ -167,9 +176,10 @@ private:
     QString CacheFolder() const { return PathOf("cache/tarvelo"); }
     // The user's cache (as $XDG_CACHE_HOME) of the unprivileged user that
     // FailureWithoutPrivileges runs as, from now on in this test; its program folder.
-    QString UseUnprivilegedCache() const {
-        const QString cache = PathOf(QString("cache of %1").arg(QTest::currentTestFunction()));
-        if (!QDir().mkpath(cache) || ::chown(cache.toLocal8Bit().constData(), 65534, 65534) != 0)
+    QString UseUnprivilegedCache(uid_t uid = 65534) const {
+        const QString cache = PathOf(
+            QString("cache of %1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
+        if (!QDir().mkpath(cache) || ::chown(cache.toLocal8Bit().constData(), uid, uid) != 0)
             return {};
         qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
         return cache + "/tarvelo";
@@ -787,6 +797,125 @@ void TicketFileTest::twoSavesNeverInterleave() {
             QVERIFY(ReadBytes(folder + "/other") == bytes);
     }
     QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "other shared" : "shared"));
+}
+
+void TicketFileTest::plantedNamesNeverBlockSave_data() {
+    QTest::addColumn<QString>("kind"); // what another user puts at the names
+    QTest::addColumn<bool>("inPlace");
+    for (const char* kind : {"file", "link", "folder", "pipe"})
+        for (const bool inPlace : {false, true})
+            QTest::addRow("%s, %s", kind, inPlace ? "written in place" : "replaced")
+                << QString(kind) << inPlace;
+}
+
+void TicketFileTest::plantedNamesNeverBlockSave() {
+    QFETCH(QString, kind);
+    QFETCH(bool, inPlace);
+    if (::geteuid() != 0)
+        QSKIP("two other users are needed, which only the superuser can be");
+    constexpr uid_t planter = 65534;
+    constexpr uid_t saver = 65533;
+    QVERIFY(QFile::setPermissions(Folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ExeOther |
+                                                     QFile::ExeGroup));
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0711), 0);
+    // A folder everyone may write, with the sticky bit, as /tmp.
+    const QString shared = folder + "/shared";
+    QCOMPARE(::mkdir(shared.toLocal8Bit().constData(), 0777), 0);
+    QCOMPARE(::chmod(shared.toLocal8Bit().constData(), 01777), 0);
+    const QString path = shared + "/tickets";
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    QCOMPARE(::chown(path.toLocal8Bit().constData(), saver, saver), 0);
+    if (inPlace)
+        QVERIFY(MakeLink(path, shared + "/other"));
+    const Faults::FileIdentity identity = Faults::IdentityOf(path);
+    // The names a save of the file took before, or might take: the copy's name of old, and
+    // names of the hidden files' and kept copies' form.
+    QStringList planted = {
+        QString(".tickets.kept-%1-%2").arg(identity.Device, 0, 16).arg(identity.Inode, 0, 16)};
+    for (const char* random : {"aaaaaaaa", "zzzzzzzz", "00000000", "abcd1234"})
+        planted << QString(".tickets.%1").arg(random) << QString(".tickets.%1.kept").arg(random);
+    const QString bait = folder + "/bait";
+    QVERIFY(WriteBytes(bait, "the planter's file"));
+    QCOMPARE(::chmod(bait.toLocal8Bit().constData(), 0666), 0);
+    QCOMPARE(AsUser(planter,
+                    [&]() -> QByteArray {
+                        for (const QString& name : planted) {
+                            const QByteArray at = (shared + "/" + name).toLocal8Bit();
+                            const bool made =
+                                kind == "file" ? WriteBytes(shared + "/" + name, "x")
+                                : kind == "link"
+                                    ? ::symlink(bait.toLocal8Bit().constData(), at.constData()) == 0
+                                : kind == "folder" ? ::mkdir(at.constData(), 0777) == 0
+                                                   : ::mkfifo(at.constData(), 0666) == 0;
+                            if (!made)
+                                return "not planted: " + at;
+                        }
+                        return {};
+                    }),
+             QByteArray());
+    const QString cache = UseUnprivilegedCache(saver);
+    QVERIFY(!cache.isEmpty());
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+
+    QCOMPARE(AsUser(saver, [&] { return Save(path); }), QByteArray());
+    QCOMPARE(ReadBytes(path), QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+    QCOMPARE(ReadBytes(bait), QByteArray("the planter's file"));
+    // The planted names stay as they were; the save leaves nothing of its own.
+    QStringList expected = planted;
+    expected << "tickets";
+    if (inPlace)
+        expected << "other";
+    expected.sort();
+    QCOMPARE(FolderEntries(shared), expected.join(' ').toUtf8());
+    QCOMPARE(FolderEntries(cache), QByteArray());
+}
+
+void TicketFileTest::longestPathSaved_data() {
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("inPlace");
+    for (const int length : {1, 12, 200})
+        for (const bool exists : {false, true})
+            for (const bool inPlace : {false, true})
+                if (exists || !inPlace)
+                    QTest::addRow("name of %d bytes, %s", length,
+                                  !exists   ? "new file"
+                                  : inPlace ? "written in place"
+                                            : "replaced")
+                        << length << exists << inPlace;
+}
+
+void TicketFileTest::longestPathSaved() {
+    QFETCH(int, nameLength);
+    QFETCH(bool, exists);
+    QFETCH(bool, inPlace);
+    constexpr int PathLength = 4089; // a few bytes short of the longest path the system takes
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    // Folders of long names down to the depth that leaves room for the name.
+    QByteArray deep = folder.toLocal8Bit();
+    while (PathLength - deep.size() - 1 - nameLength > 0) {
+        const int part = std::min(200, PathLength - int(deep.size()) - 2 - nameLength);
+        if (part <= 0)
+            break;
+        deep += '/' + QByteArray(part, 'd');
+        QCOMPARE(::mkdir(deep.constData(), 0700), 0);
+    }
+    const QString path = QString::fromLocal8Bit(deep + '/' + QByteArray(nameLength, 'n'));
+    QCOMPARE(path.toLocal8Bit().size(), PathLength);
+    if (exists)
+        QVERIFY(WriteBytes(path, ExampleRecord));
+    if (inPlace)
+        QVERIFY(MakeLink(path, QString::fromLocal8Bit(deep + "/l")));
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+
+    QCOMPARE(Save(path), QByteArray());
+    QCOMPARE(ReadBytes(path), QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+    QCOMPARE(FolderEntries(QString::fromLocal8Bit(deep)).count(' '), inPlace ? 1 : 0);
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
 }
 
 void TicketFileTest::linksInSharedFolders_data() {
