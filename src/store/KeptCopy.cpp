@@ -141,6 +141,48 @@ void Forget(Pending& pending, const std::string& index) {
     RemoveUnheld(index);
 }
 
+// Whether `path` may still name the file `identity`: false only when it surely does not (no
+// file there, or another one).
+bool MayStillName(const std::string& path, const FileIdentity& identity) {
+    try {
+        return OpenFile(path, O_RDONLY).Identity() == identity;
+    } catch (const EInOutError& e) {
+        return e.ErrorCode != MissingFile(path).ErrorCode &&
+               e.ErrorCode != InvalidFilename().ErrorCode;
+    }
+}
+
+// The file identity an index's name stands for; false for any other name.
+bool IdentityOfIndex(const std::string& name, FileIdentity& identity) {
+    unsigned long long device = 0;
+    unsigned long long index = 0;
+    int end = 0;
+    if (name.empty() || name.front() == '.' ||
+        std::sscanf(name.c_str(), "%llx-%llx.kept%n", &device, &index, &end) != 2 ||
+        static_cast<std::size_t>(end) != name.size())
+        return false;
+    identity = {device, index};
+    return IdentityText(identity) + ".kept" == name;
+}
+
+// Removes the copies in the cache whose files are gone: nothing would ever offer or drop them.
+void ForgetCopiesOfGoneFiles() {
+    const std::string folder = UserCacheFolder();
+    if (folder.empty())
+        return;
+    for (const std::string& name : NamesIn(folder)) {
+        FileIdentity identity;
+        if (!IdentityOfIndex(name, identity))
+            continue;
+        const std::string index = folder + '/' + name;
+        Pending pending;
+        LookUp(index, identity, pending);
+        if (pending.State == Pending::Stale ||
+            (pending.State == Pending::Found && !MayStillName(pending.Record.Target, identity)))
+            Forget(pending, index);
+    }
+}
+
 } // namespace
 
 KeptCopy::KeptCopy(const OpenFile& file, const std::string& target, const ContentMark& next) {
@@ -213,6 +255,7 @@ std::string KeptCopy::Where() const {
 }
 
 std::string FindKeptCopy(const std::string& path) {
+    ForgetCopiesOfGoneFiles();
     try {
         OpenFile file(FollowLinks(path), O_RDONLY);
         const std::string index = IndexName(file.Identity());

@@ -149,6 +149,8 @@ private Q_SLOTS:
     void faultsLeaveOldOrNewFile();
     void killedInPlaceSaveRecoverable_data();
     void killedInPlaceSaveRecoverable();
+    void copyOfGoneFileNeverOffered_data();
+    void copyOfGoneFileNeverOffered();
     void inPlaceSaveOnFullDisk();
     void twoSavesNeverInterleave_data();
     void twoSavesNeverInterleave();
@@ -740,6 +742,46 @@ void TicketFileTest::killedInPlaceSaveRecoverable() {
     QVERIFY(ReadBytes(path) == secondBytes);
     QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
     QCOMPARE(FolderEntries(folder), QByteArray("one two"));
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
+}
+
+void TicketFileTest::copyOfGoneFileNeverOffered_data() {
+    QTest::addColumn<bool>("reused"); // a new file takes the deleted file's identity
+    QTest::newRow("file deleted") << false;
+    QTest::newRow("file deleted, its inode reused") << true;
+}
+
+void TicketFileTest::copyOfGoneFileNeverOffered() {
+    QFETCH(bool, reused);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/one";
+    QVERIFY(WriteBytes(path, BytesOf(ManyTickets(20'000))));
+    QVERIFY(MakeLink(path, folder + "/two"));
+    const Faults::FileIdentity identity = Faults::IdentityOf(path);
+    QVERIFY(SaveKilledAt(path, ManyTickets(30'000), *StepNamed("write")));
+    QVERIFY(!FindKeptCopy(path.toStdString()).empty());
+    // Made before the file is deleted, it cannot take the file's inode.
+    QString other = folder + "/other";
+    QVERIFY(WriteBytes(other, ExampleRecord));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::remove(folder + "/two"));
+
+    // New files until one gets the old file's inode, where the file system gives it again.
+    for (int attempt = 0; reused && !(Faults::IdentityOf(other).Inode == identity.Inode &&
+                                      Faults::IdentityOf(other).Device == identity.Device);
+         ++attempt) {
+        if (attempt == 1000)
+            QSKIP("this file system gives no inode again soon");
+        const QString next = folder + QString("/other%1").arg(attempt);
+        QVERIFY(WriteBytes(next, ExampleRecord));
+        QVERIFY(QFile::remove(other));
+        other = next;
+    }
+    QCOMPARE(FindKeptCopy(other.toStdString()), std::string());
+    QCOMPARE(ReadBytes(other), ExampleRecord);
+    // The copy and its index are gone: nothing of the killed save is left.
+    QCOMPARE(FolderEntries(folder), QFileInfo(other).fileName().toUtf8());
     QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
 }
 
