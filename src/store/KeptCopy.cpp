@@ -142,13 +142,13 @@ void Forget(Pending& pending, const std::string& index) {
 }
 
 // Whether `path` may still name the file `identity`: false only when it surely does not (no
-// file there, or another one).
+// file in its folder, or another file there). A missing folder may be a disk that is not
+// mounted now, and a file that cannot be opened may still be there.
 bool MayStillName(const std::string& path, const FileIdentity& identity) {
     try {
         return OpenFile(path, O_RDONLY).Identity() == identity;
     } catch (const EInOutError& e) {
-        return e.ErrorCode != MissingFile(path).ErrorCode &&
-               e.ErrorCode != InvalidFilename().ErrorCode;
+        return !FolderExists(path) || e.ErrorCode != MissingFile(path).ErrorCode;
     }
 }
 
