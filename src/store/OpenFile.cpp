@@ -36,8 +36,9 @@ OpenFile::OpenFile(const std::string& path, int flags, mode_t mode)
     }
 }
 
-OpenFile::OpenFile(Measuring)
-    : Fd(-1) {}
+OpenFile::OpenFile(Measuring how)
+    : Fd(-1)
+    , Seen(std::move(how.See)) {}
 
 OpenFile::~OpenFile() {
     if (Fd >= 0)
@@ -61,8 +62,11 @@ void OpenFile::Fail(int error) const {
 
 void OpenFile::Write(const char* data, std::size_t count) {
     WrittenBytes += count;
-    if (Fd < 0)
+    if (Fd < 0) {
+        if (Seen)
+            Seen(data, count);
         return;
+    }
     while (count > 0) {
         const ssize_t written = ::write(Fd, data, count);
         if (written < 0) {

@@ -86,8 +86,9 @@ void OpenFile::Refresh() {
 
 void OpenFile::TakeStatus() {}
 
-OpenFile::OpenFile(Measuring)
-    : Fd(-1) {}
+OpenFile::OpenFile(Measuring how)
+    : Fd(-1)
+    , Seen(std::move(how.See)) {}
 
 OpenFile::~OpenFile() {
     if (Fd >= 0)
@@ -100,8 +101,11 @@ void OpenFile::Fail(int error) const {
 
 void OpenFile::Write(const char* data, std::size_t count) {
     WrittenBytes += count;
-    if (Fd < 0)
+    if (Fd < 0) {
+        if (Seen)
+            Seen(data, count);
         return;
+    }
     while (count > 0) {
         const auto piece = static_cast<unsigned>(std::min<std::size_t>(count, 1U << 30));
         const int written = ::_write(Fd, data, piece);

@@ -6,6 +6,7 @@
 #include "platform/Guard.h"
 #include "platform/LockWaitWindow.h"
 #include "platform/StringGrid.h"
+#include "store/KeptCopy.h"
 #include "store/LockWait.h"
 #include "store/OpenFile.h"
 #include "store/SanitizedBuild.h"
@@ -31,6 +32,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -912,17 +914,28 @@ void TWindowTest::interruptedSaveOfferedAtOpen() {
     QFETCH(QStringList, firstColumn);
     QFETCH(bool, modified);
     // What a save killed while it wrote a file in place leaves: the file cut, its old content
-    // beside it under the name the save gives the copy.
+    // kept by the store (its index in the user's cache, here the test's folder).
+    const char* cacheVariable =
+        QSysInfo::productType() == "windows" ? "LOCALAPPDATA" : "XDG_CACHE_HOME";
+    qputenv(cacheVariable, QDir::toNativeSeparators(folder->filePath("cache")).toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qunsetenv(cacheVariable); });
     const QString path = folder->filePath(QStringLiteral("cut.txt"));
     AddTicket(1);
     SaveList(path);
-    const FileIdentity identity = OpenFile(path.toStdString(), O_RDONLY).Identity();
+    const QByteArray cut = FileBytes(path);
     AddTicket(2);
-    const QString copy = folder->filePath(QStringLiteral(".cut.txt.kept-%1-%2")
-                                              .arg(identity.Device, 0, 16)
-                                              .arg(identity.Index, 0, 16));
-    SaveList(copy);
+    SaveList(path);
     TTicket::Clear();
+    {
+        OpenFile file(path.toStdString(), O_RDWR);
+        KeptCopy kept(file, path.toStdString(), ContentMark{});
+    }
+    QFile cutFile(path);
+    QVERIFY(cutFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(cutFile.write(cut), cut.size());
+    cutFile.close();
+    const QString copy = QString::fromStdString(FindKeptCopy(path.toStdString()));
+    QVERIFY(!copy.isEmpty());
 
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::TypeFileName(path));
