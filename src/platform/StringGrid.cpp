@@ -558,7 +558,30 @@ void StringGrid::CopyHighlightedRows() {
     QGuiApplication::clipboard()->setMimeData(RowsAsMimeData(rows).release());
 }
 
+void StringGrid::PointedAt(QPoint where) {
+    // In block mode the view's own press has chosen the cell.
+    if (selection_ != SelectionKind::Rows)
+        return;
+    const QModelIndex index = indexAt(where);
+    if (!index.isValid())
+        return;
+    const int row = index.row() + FixedRows;
+    // Copy takes a highlight of several rows whole when it is opened on one of them, as
+    // spreadsheets do; the commands still act on the row pointed at.
+    const bool inHighlight =
+        HighlightFirst() < HighlightLast() && row >= HighlightFirst() && row <= HighlightLast();
+    if (!UserMoves(index.column(), row))
+        return;
+    SetCurrent(row, index.column());
+    if (!inHighlight)
+        MakeCurrent(row);
+}
+
 void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu's commands act on the row pointed at: it becomes current as by a left click. The
+    // menu key leaves the current row.
+    if (event->reason() == QContextMenuEvent::Mouse)
+        PointedAt(event->pos());
     QMenu menu(this);
     // A menu is a window of its own: it would take the application's font, not the grid's.
     menu.setFont(font());

@@ -65,7 +65,9 @@ public:
     QList<QStringList> HighlightedRows() const;
     // Puts them on the clipboard as a spreadsheet takes them; also on Ctrl+C.
     void CopyHighlightedRows();
-    // The context menu offers "Копировать" and, after a separator, these commands. Not owned.
+    // The context menu offers "Копировать" and, after a separator, these commands. Not owned. A
+    // right click first makes its row current as a left click does (OnSelectCell asked), so that
+    // they act on that row; on a row inside a highlight of several, the highlight stays for Copy.
     QList<QAction*> ContextActions;
 
     // Asked before the user makes a cell current; setting canSelect to false refuses the move.
@@ -90,6 +92,8 @@ private:
     void PaintCorner(QWidget* corner);
 
     bool UserMoves(int col, int row);
+    // A right click on the cells at `where`.
+    void PointedAt(QPoint where);
     void MakeCurrent(int row);
     void SetCurrent(int row, int col);
     void Highlight(int from, int to);
