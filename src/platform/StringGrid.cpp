@@ -22,7 +22,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -529,33 +528,56 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
     ScrollToRow(Row());
 }
 
-QList<QStringList> StringGrid::HighlightedRows() const {
-    std::set<int> modelRows;
-    if (selectionModel()) {
-        for (const QItemSelectionRange& range : selectionModel()->selection()) {
-            for (int row = range.top(); row <= range.bottom(); ++row)
-                modelRows.insert(row);
-        }
+std::vector<RowRange> StringGrid::HighlightedRanges() const {
+    std::vector<RowRange> ranges;
+    if (selectionModel())
+        for (const QItemSelectionRange& range : selectionModel()->selection())
+            ranges.push_back({range.top(), range.bottom()});
+    std::sort(ranges.begin(), ranges.end(),
+              [](const RowRange& a, const RowRange& b) { return a.First < b.First; });
+    // Block mode selects cells of some columns: their rows overlap.
+    std::vector<RowRange> apart;
+    for (const RowRange& range : ranges) {
+        if (!apart.empty() && range.First <= apart.back().Last + 1)
+            apart.back().Last = std::max(apart.back().Last, range.Last);
+        else
+            apart.push_back(range);
     }
+    return apart;
+}
+
+QList<QStringList> StringGrid::HighlightedRows() const {
     QList<QStringList> rows;
-    for (const int modelRow : modelRows) {
-        QStringList cells;
-        bool empty = true;
-        for (int col = 0; col < ColCount(); ++col) {
-            cells << Cells(col, modelRow + FixedRows);
-            empty = empty && cells.back().isEmpty();
+    for (const RowRange& range : HighlightedRanges()) {
+        for (int modelRow = range.First; modelRow <= range.Last; ++modelRow) {
+            QStringList cells;
+            bool empty = true;
+            for (int col = 0; col < ColCount(); ++col) {
+                cells << Cells(col, modelRow + FixedRows);
+                empty = empty && cells.back().isEmpty();
+            }
+            if (!empty)
+                rows << cells;
         }
-        if (!empty)
-            rows << cells;
     }
     return rows;
 }
 
 void StringGrid::CopyHighlightedRows() {
-    const QList<QStringList> rows = HighlightedRows();
-    if (rows.isEmpty())
-        return;
-    QGuiApplication::clipboard()->setMimeData(RowsAsMimeData(rows).release());
+    std::unique_ptr<QMimeData> data;
+    // A model that copies its rows itself copies them faster than their texts are made.
+    if (const auto* copier = dynamic_cast<const RowCopier*>(model())) {
+        std::shared_ptr<const CopiedRows> rows = copier->CopyRows(HighlightedRanges());
+        if (rows->Count() == 0)
+            return;
+        data = RowsAsMimeData(std::move(rows));
+    } else {
+        const QList<QStringList> rows = HighlightedRows();
+        if (rows.isEmpty())
+            return;
+        data = RowsAsMimeData(rows);
+    }
+    QGuiApplication::clipboard()->setMimeData(data.release());
 }
 
 void StringGrid::PointedAt(QPoint where) {

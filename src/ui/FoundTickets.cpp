@@ -1,6 +1,7 @@
 #include "ui/FoundTickets.h"
 
 #include "store/TicketUnit.h"
+#include "ui/CopiedTickets.h"
 
 #include <algorithm>
 #include <bit>
@@ -224,6 +225,11 @@ char* FoundTickets::Room(std::size_t bytes) {
 }
 
 void FoundTickets::Append(const TTicket& ticket) {
+    Append(Fields{ticket.Number, ticket.CompanyIndex, ticket.ClassIndex, ticket.DepartureTime,
+                  ticket.FromPoint, ticket.ToPoint});
+}
+
+void FoundTickets::Append(const Fields& ticket) {
     const std::string_view from = ticket.FromPoint;
     const std::string_view to = ticket.ToPoint;
     const bool marked = count % MarkEvery == 0;
@@ -303,6 +309,12 @@ QVariant FoundTicketsModel::data(const QModelIndex& index, int role) const {
 
 QVariant FoundTicketsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     return TicketHeaderText(section, orientation, role);
+}
+
+std::shared_ptr<const CopiedRows>
+FoundTicketsModel::CopyRows(const std::vector<RowRange>& ranges) const {
+    return CopiedTickets::Copy(ranges, static_cast<int>(found.Count()), dateForm,
+                               [this](int row) { return found.At(static_cast<std::size_t>(row)); });
 }
 
 void FoundTicketsModel::ShowFound(const std::function<void(FoundTickets&)>& find,

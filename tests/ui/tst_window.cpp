@@ -116,6 +116,7 @@ private Q_SLOTS:
     void menuItemsAndShortcuts();
     void dropDownMenusUseTheBarsFont();
     void copyTakesTheHighlightedTicketsAsShown();
+    void copyStaysAsCopiedThroughLaterChanges();
     void tableMenuHoldsCopyAndTheEditCommands();
     void tableMenuActsOnTheRowRightClicked_data();
     void tableMenuActsOnTheRowRightClicked();
@@ -380,6 +381,37 @@ void TWindowTest::copyTakesTheHighlightedTicketsAsShown() {
     // Copying is no command on the list: the selected ticket and the list stay.
     QCOMPARE(window->SelectedRow, 1);
     QVERIFY(TTicket::Modified);
+}
+
+void TWindowTest::copyStaysAsCopiedThroughLaterChanges() {
+    AddTicket(5);
+    AddTicket(6, QStringLiteral("Омск"));
+    AddTicket(7);
+    Rebuild();
+    ClickRow(1);
+    ClickRow(2, 3, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window->StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    const QString text = QStringLiteral("5\t05.03.2016 9:05:37\tМосква\tДубай\tЭмирейтс\tПервый\n"
+                                        "6\t05.03.2016 9:05:37\tОмск\tДубай\tЭмирейтс\tПервый\n");
+
+    // The copied tickets deleted and changed, another date form: the clipboard is read after.
+    ClickRow(1);
+    window->MenuEditDeleteClick();
+    TTicket* changed = TTicket::GetAt(1);
+    changed->SetFields(changed->DepartureTime, CodePage::ToBytes("Тверь"), changed->ToPoint, 60, 1,
+                       1);
+    window->Tickets->TicketChanged(1);
+    window->Regional.ShortDatePattern = QStringLiteral("yyyy/MM/dd");
+    Rebuild();
+    QCOMPARE(Cell(2, 1), QStringLiteral("Тверь"));
+    QCOMPARE(Cell(1, 1), QStringLiteral("2016.03.05 9:05:37"));
+
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->text(), text);
+    QVERIFY(copied->html().contains(
+        QStringLiteral("<tr><td>6</td><td>05.03.2016 9:05:37</td><td>Омск</td><td>Дубай</td>")));
 }
 
 void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
