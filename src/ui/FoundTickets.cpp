@@ -224,12 +224,7 @@ char* FoundTickets::Room(std::size_t bytes) {
     return free;
 }
 
-void FoundTickets::Append(const TTicket& ticket) {
-    Append(Fields{ticket.Number, ticket.CompanyIndex, ticket.ClassIndex, ticket.DepartureTime,
-                  ticket.FromPoint, ticket.ToPoint});
-}
-
-void FoundTickets::Append(const Fields& ticket) {
+template <class Ticket> void FoundTickets::AppendCopy(const Ticket& ticket) {
     const std::string_view from = ticket.FromPoint;
     const std::string_view to = ticket.ToPoint;
     const bool marked = count % MarkEvery == 0;
@@ -258,6 +253,14 @@ void FoundTickets::Append(const Fields& ticket) {
     lastDeparture = departure;
     free = out;
     ++count;
+}
+
+void FoundTickets::Append(const TTicket& ticket) {
+    AppendCopy(ticket);
+}
+
+void FoundTickets::Append(const Fields& ticket) {
+    AppendCopy(ticket);
 }
 
 void FoundTickets::Clear() {

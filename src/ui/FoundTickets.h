@@ -44,6 +44,8 @@ public:
     Fields At(std::size_t index) const;
 
 private:
+    // A ticket of the list or another copy's fields.
+    template <class Ticket> void AppendCopy(const Ticket& ticket);
     // Room for a record of at most `bytes`, in the block being filled or the next one.
     char* Room(std::size_t bytes);
     void NextBlock(std::size_t bytes);
