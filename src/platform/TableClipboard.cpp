@@ -7,10 +7,19 @@ namespace {
 const QString PlainType = QStringLiteral("text/plain");
 const QString HtmlType = QStringLiteral("text/html");
 
+// Whether the cell holds any of these characters; one pass over it, as a large table has
+// millions of cells.
+template <char16_t... Marks> bool HoldsAny(const QString& cell) {
+    for (const QChar c : cell) {
+        const char16_t u = c.unicode();
+        if (((u == Marks) || ...))
+            return true;
+    }
+    return false;
+}
+
 void AppendPlainCell(QString& text, const QString& cell) {
-    const bool quoted = cell.contains(QLatin1Char('\t')) || cell.contains(QLatin1Char('"')) ||
-                        cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'));
-    if (!quoted) {
+    if (!HoldsAny<u'\t', u'"', u'\n', u'\r'>(cell)) {
         text += cell;
         return;
     }
@@ -35,9 +44,7 @@ QString PlainText(const CopiedRows& rows) {
 
 void AppendHtmlCell(QString& html, const QString& cell) {
     // Most cells need no escaping, and a copy of each would double the time of a large table.
-    const bool plain = !cell.contains(QLatin1Char('<')) && !cell.contains(QLatin1Char('>')) &&
-                       !cell.contains(QLatin1Char('&')) && !cell.contains(QLatin1Char('"'));
-    html += plain ? cell : cell.toHtmlEscaped();
+    html += HoldsAny<u'<', u'>', u'&', u'"'>(cell) ? cell.toHtmlEscaped() : cell;
 }
 
 QString HtmlTable(const CopiedRows& rows) {
