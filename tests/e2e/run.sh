@@ -4,9 +4,9 @@
 #
 # First run: add a ticket through the editor with Cyrillic text (a refused letter in between and a
 # click on the next field after it), save it with Ctrl+S through the save dialog, close (no
-# question, the list is saved). Second run: the file named on the command
-# line (by a relative name) is open at start, its ticket in the table's first row, which F3 edits.
-# Third run: open the file, search for the ticket, select and delete it, close and answer Yes to
+# question, the list is saved). Second run: the file named on the command line (by a relative
+# name) is open at start, its ticket in the table's first row, which F3 edits, and so does the
+# context menu's Edit opened on that row by a right click. Third run: open the file, search for the ticket, select and delete it, close and answer Yes to
 # the unsaved-changes question. Checks the window titles at every step, the exit codes and the
 # file's bytes after each run.
 #
@@ -336,6 +336,17 @@ key Up F3
 wait_active "Редактор билетов"
 shot editor-of-named-file
 key alt+F4 # closes the editor as Cancel
+
+begin "the context menu edits the row right-clicked"
+# The empty last row is current, where Edit does nothing; a right click on row 1 makes that row
+# current, so the menu's Edit, the last item but one, opens its ticket.
+wait_active "Тарвело - $ticket_file"
+key ctrl+End
+xdotool mousemove --window "$main" 166 92 click 3
+sleep 0.5
+key Up Up Return
+wait_active "Редактор билетов"
+key alt+F4
 
 begin "close without a question, the file unchanged"
 wait_active "Тарвело - $ticket_file"
