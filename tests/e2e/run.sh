@@ -6,9 +6,9 @@
 # click on the next field after it), save it with Ctrl+S through the save dialog, close (no
 # question, the list is saved). Second run: the file named on the command line (by a relative
 # name) is open at start, its ticket in the table's first row, which F3 edits, and so does the
-# context menu's Edit opened on that row by a right click. Third run: open the file, search for the ticket, select and delete it, close and answer Yes to
-# the unsaved-changes question. Checks the window titles at every step, the exit codes and the
-# file's bytes after each run.
+# context menu's Edit opened on that row by a right click. Third run: open the file, search for
+# the ticket, select and delete it, close and answer Yes to the unsaved-changes question. Checks
+# the window titles at every step, the exit codes and the file's bytes after each run.
 #
 # Exit code 77 (skipped) when Xvfb, openbox, xdotool or setxkbmap is missing.
 # E2E_TIMEOUT (seconds, default 20) bounds every wait; E2E_KEEP=1 keeps the work folder.
