@@ -34,9 +34,8 @@ QPoint PlaceBeside(const QWidget& field, QSize size) {
         if (room.contains(QRect(place, size)))
             return place;
     // No room outside the window: over it, where it still takes no input.
-    return {
-        std::clamp(places[0].x(), room.left(), std::max(room.left(), room.right() - size.width())),
-        level};
+    const int rightmost = std::max(room.left(), room.left() + room.width() - size.width());
+    return {std::clamp(places[0].x(), room.left(), rightmost), level};
 }
 
 class RefusalSign : public QLabel {
