@@ -14,6 +14,7 @@
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
 #include "support/ProgramWindows.h"
+#include "support/RightClick.h"
 #include "support/RussianSettings.h"
 #include "support/TicketFiles.h"
 #include "ui/TicketDialogUnit.h"
@@ -127,7 +128,10 @@ private Q_SLOTS:
     void menuItemsAndShortcuts();
     void dropDownMenusUseTheBarsFont();
     void copyTakesTheHighlightedTicketsAsShown();
+    void copyStaysAsCopiedThroughLaterChanges();
     void tableMenuHoldsCopyAndTheEditCommands();
+    void tableMenuActsOnTheRowRightClicked_data();
+    void tableMenuActsOnTheRowRightClicked();
     void droppedFileOpensAsByOpen();
     void droppedFileAsksAboutUnsavedChangesFirst_data();
     void droppedFileAsksAboutUnsavedChangesFirst();
@@ -395,6 +399,37 @@ void TWindowTest::copyTakesTheHighlightedTicketsAsShown() {
     QVERIFY(TTicket::Modified);
 }
 
+void TWindowTest::copyStaysAsCopiedThroughLaterChanges() {
+    AddTicket(5);
+    AddTicket(6, QStringLiteral("Омск"));
+    AddTicket(7);
+    Rebuild();
+    ClickRow(1);
+    ClickRow(2, 3, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window->StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    const QString text = QStringLiteral("5\t05.03.2016 9:05:37\tМосква\tДубай\tЭмирейтс\tПервый\n"
+                                        "6\t05.03.2016 9:05:37\tОмск\tДубай\tЭмирейтс\tПервый\n");
+
+    // The copied tickets deleted and changed, another date form: the clipboard is read after.
+    ClickRow(1);
+    window->MenuEditDeleteClick();
+    TTicket* changed = TTicket::GetAt(1);
+    changed->SetFields(changed->DepartureTime, CodePage::ToBytes("Тверь"), changed->ToPoint, 60, 1,
+                       1);
+    window->Tickets->TicketChanged(1);
+    window->Regional.ShortDatePattern = QStringLiteral("yyyy/MM/dd");
+    Rebuild();
+    QCOMPARE(Cell(2, 1), QStringLiteral("Тверь"));
+    QCOMPARE(Cell(1, 1), QStringLiteral("2016.03.05 9:05:37"));
+
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->text(), text);
+    QVERIFY(copied->html().contains(
+        QStringLiteral("<tr><td>6</td><td>05.03.2016 9:05:37</td><td>Омск</td><td>Дубай</td>")));
+}
+
 void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
     QStringList items;
     QTimer::singleShot(0, [&] {
@@ -410,6 +445,55 @@ void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
     QApplication::sendEvent(cells, &event);
     QCOMPARE(items, (QStringList{"Копировать", "-", "Добавить билет", "Редактировать билет",
                                  "Удалить билет"}));
+}
+
+void TWindowTest::tableMenuActsOnTheRowRightClicked_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("fourthFrom");
+    using L = QList<int>;
+    QTest::newRow("delete row 4") << "Удалить билет" << 4 << L{1, 2, 3, 5} << "Казань";
+    QTest::newRow("edit row 4") << "Редактировать билет" << 4 << L{1, 2, 3, 4, 5} << "Омск";
+    // As a left click there: no ticket selected, nothing deleted.
+    QTest::newRow("delete on the empty last row")
+        << "Удалить билет" << 6 << L{1, 2, 3, 4, 5} << "Москва";
+}
+
+void TWindowTest::tableMenuActsOnTheRowRightClicked() {
+    QFETCH(QString, item);
+    QFETCH(int, row);
+    for (int number = 1; number <= 5; ++number)
+        AddTicket(number, number == 5 ? QStringLiteral("Казань") : QStringLiteral("Москва"));
+    Rebuild();
+    ClickRow(1);
+    QCOMPARE(window->SelectedRow, 1);
+
+    const bool edits = item == u"Редактировать билет";
+    ModalAnswerer answerer;
+    if (edits)
+        answerer.Then(SaveInEditor(QStringLiteral("Омск")));
+    StringGrid* grid = window->StringGrid1;
+    const QPoint where = grid->visualRect(grid->model()->index(row - 1, 2)).center();
+    bool found = false;
+    RightClick(grid->viewport(), where, [&](QMenu& menu) {
+        QAction* action = MenuItem(menu, item);
+        found = action != nullptr;
+        if (action)
+            action->trigger();
+    });
+    QVERIFY(found);
+    if (edits)
+        QVERIFY(answerer.WaitUntilAnswered());
+
+    QList<int> numbers;
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        numbers << ticket->Number;
+    QTEST(numbers, "numbers");
+    QTEST(CodePage::ToQString(TTicket::GetAt(4)->FromPoint), "fourthFrom");
+    QCOMPARE(grid->RowCount(), numbers.size() + 2);
+    for (int shown = 1; shown <= numbers.size(); ++shown)
+        QCOMPARE(Cell(0, shown), QString::number(numbers[shown - 1]));
 }
 
 void TWindowTest::dropDownMenusUseTheBarsFont() {
