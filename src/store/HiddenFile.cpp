@@ -110,12 +110,14 @@ void RemoveStaleFiles(const std::string& target,
     const std::string keptPrefix = HiddenPrefix(target, KeptSuffix.size());
     for (const std::string& name : NamesIn(folder)) {
         const std::string path = std::string(folder).append(1, '/').append(name);
-        if (IsHiddenNameOf(name, prefix))
-            RemoveUnheld(path);
-        else if (name.ends_with(KeptSuffix) &&
-                 IsHiddenNameOf(std::string_view(name).substr(0, name.size() - KeptSuffix.size()),
-                                keptPrefix) &&
-                 !isNeeded(path))
+        // A save's hidden file, or a kept copy that no index needs any more.
+        const bool stale =
+            IsHiddenNameOf(name, prefix) ||
+            (name.ends_with(KeptSuffix) &&
+             IsHiddenNameOf(std::string_view(name).substr(0, name.size() - KeptSuffix.size()),
+                            keptPrefix) &&
+             !isNeeded(path));
+        if (stale)
             RemoveUnheld(path);
     }
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t CopyPiece = std::size_t{1} << 20;
 // Longer than any path an index holds.
-constexpr std::size_t LongestIndex = 64 * 1024;
+constexpr std::size_t LongestIndex = std::size_t{64} * 1024;
 
 // The file named by its device and its index there, which every link to it shares.
 std::string IdentityText(const FileIdentity& identity) {
@@ -174,7 +174,7 @@ void ForgetCopiesOfGoneFiles() {
         FileIdentity identity;
         if (!IdentityOfIndex(name, identity))
             continue;
-        const std::string index = folder + '/' + name;
+        const std::string index = std::string(folder).append(1, '/').append(name);
         Pending pending;
         LookUp(index, identity, pending);
         if (pending.State == Pending::Stale ||

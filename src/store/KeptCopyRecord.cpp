@@ -16,7 +16,7 @@ constexpr std::string_view Closing = " kept\r\n";
 constexpr std::size_t LengthDigits = 8;
 constexpr std::size_t LastLine = LengthDigits + Closing.size();
 // More than any path and the few numbers take.
-constexpr std::uint64_t LongestRecord = 64 * 1024;
+constexpr std::uint64_t LongestRecord = std::uint64_t{64} * 1024;
 constexpr std::size_t ReadPiece = std::size_t{1} << 20;
 
 std::string Hex(std::uint64_t value, int width = 0) {
