@@ -44,6 +44,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 
@@ -1439,10 +1440,25 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
         window->OpenFile(path);
         AddTicket(78);
     }
+    // Once the wait has begun, before its window is up: a file dropped on the window and its
+    // close button. Timed from the wait's start, as the open dialog before it may be slow.
+    bool droppedEarly = true;
+    bool closedEarly = true;
+    bool earlyPlanned = false;
+    const auto planEarly = [&] {
+        if (std::exchange(earlyPlanned, true))
+            return;
+        QTimer::singleShot(LockWaitWindow::ShownAfter / 4, this, [&] {
+            droppedEarly = Drop(window, {QUrl::fromLocalFile(path)});
+            closedEarly = window->close();
+        });
+    };
     LockWaitWindow lockWait;
-    const InstalledLockWait installed(
-        {[&lockWait](std::chrono::milliseconds waited) { return lockWait.KeepWaiting(waited); },
-         [&lockWait] { lockWait.Ended(); }});
+    const InstalledLockWait installed({[&](std::chrono::milliseconds waited) {
+                                           planEarly();
+                                           return lockWait.KeepWaiting(waited);
+                                       },
+                                       [&lockWait] { lockWait.Ended(); }});
     const LockHolder other(path, LOCK_EX);
     QVERIFY(other.Held());
 
@@ -1451,13 +1467,6 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
     connect(&ticking, &QTimer::timeout, this, [&] { ++ticks; });
     ticking.start(10);
     QSignalSpy opens(window->MenuFileOpen, &QAction::triggered);
-    // Before the wait window is up: a file dropped on the window and its close button.
-    bool droppedEarly = true;
-    bool closedEarly = true;
-    QTimer::singleShot(LockWaitWindow::ShownAfter / 4, this, [&] {
-        droppedEarly = Drop(window, {QUrl::fromLocalFile(path)});
-        closedEarly = window->close();
-    });
     int ticksWhenShown = 0;
     QWidget* modalAfterKey = nullptr;
     ModalAnswerer answerer;
