@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimeZone>
+#include <QtGlobal>
 
 #include <cmath>
 #include <stdexcept>
@@ -15,6 +17,12 @@ namespace {
 
 const QDate FirstDate(1752, 9, 14);
 const QDate LastDate(9999, 12, 31);
+
+// A plain calendar date and time: no time zone, no daylight-saving gaps.
+const QTimeZone& PlainTime() {
+    static const QTimeZone utc = QTimeZone::utc();
+    return utc;
+}
 
 long long DayOf(double value) {
     return static_cast<long long>(std::trunc(value));
@@ -30,13 +38,18 @@ QDate DateOfDay(long long day) {
 
 DateTimePicker::DateTimePicker(QWidget* parent)
     : QDateTimeEdit(parent) {
-    // The shown value is a plain calendar date and time: no time zone, no daylight-saving gaps.
+    // The shown value is a plain calendar date and time. Qt 6.7 gave the field a time zone and
+    // deprecated its time spec; Qt 6.4 has only the spec.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    setTimeZone(PlainTime());
+#else
     setTimeSpec(Qt::UTC);
+#endif
     // The format first: set after a value, it may reset the time.
     setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     setCalendarPopup(true);
-    setDateTimeRange(QDateTime(FirstDate, QTime(0, 0), Qt::UTC),
-                     QDateTime(LastDate, QTime(23, 59, 59, 999), Qt::UTC));
+    setDateTimeRange(QDateTime(FirstDate, QTime(0, 0), PlainTime()),
+                     QDateTime(LastDate, QTime(23, 59, 59, 999), PlainTime()));
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &DateTimePicker::ShownChanged);
     lineEdit()->installEventFilter(this);
     SetDateTime(NowDateTime());
@@ -77,7 +90,7 @@ void DateTimePicker::ShowHeld() {
     if (QDate(parts.Year, parts.Month, parts.Day) != date)
         time = QTime(23, 59, 59, 999);
     showing = true;
-    setDateTime(QDateTime(date, time, Qt::UTC));
+    setDateTime(QDateTime(date, time, PlainTime()));
     showing = false;
 }
 

@@ -84,9 +84,21 @@ private:
     QTreeView* view;
 };
 
+// The list of details: the tree view that shows the dialog's proxy model. The dialog names its
+// views only in its private form, and has no public access to them; with a native dialog there is
+// none and the columns stay the toolkit's.
+QTreeView* DetailView(const QFileDialog& dialog) {
+    const QAbstractItemModel* proxy = dialog.proxyModel();
+    const QList<QTreeView*> views = dialog.findChildren<QTreeView*>();
+    const auto found = std::find_if(views.begin(), views.end(), [proxy](const QTreeView* view) {
+        return proxy && view->model() == proxy;
+    });
+    return found == views.end() ? nullptr : *found;
+}
+
 // The toolkit sizes the detail columns for English texts; the Russian ones are longer.
 void WidenColumns(QFileDialog& dialog) {
-    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QTreeView* view = DetailView(dialog);
     if (!view)
         return;
     const QFontMetrics metrics(view->font());

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Runs a step of this checkout in a Debian 13 (trixie) root, which has Qt 6.8, GCC 14 and
+# appstreamcli 1.0 where this machine may have Debian 12's:
+#   scripts/debian13.sh test       the README's test command
+#   scripts/debian13.sh package    the Debian package and its checks; the package is copied back
+#                                  into build/debian13/
+#   scripts/debian13.sh windows [test]   the Windows program against the cross Qt 6.8
+#   scripts/debian13.sh ci         the Linux part of .ci/run (tests, package, sanitizers)
+#   scripts/debian13.sh shell      a shell there
+#   scripts/debian13.sh run CMD... any command, in the checkout's copy
+# The root is made once with mmdebstrap from the mirror apt uses here and kept in
+# TARVELO_DEBIAN13 (default ${XDG_CACHE_HOME:-~/.cache}/tarvelo-debian13); the packages each step
+# needs are installed there by scripts/deps.sh, as on a fresh Debian 13 machine. The checkout is
+# copied to /srv/tarvelo in it (its own build folders stay there between runs) and the shared
+# folder beside the checkout, if any, is bound at /srv/shared. Needs root (mount, chroot).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+checkout=$(pwd)
+root=${TARVELO_DEBIAN13:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo-debian13}
+
+[ "$(id -u)" -eq 0 ] || { echo "$0: needs root (it makes and enters a chroot)" >&2; exit 1; }
+
+# The first archive apt reads here, in the deb822 sources or the one-line list.
+mirror() {
+    local uri
+    uri=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\).*/\1/p' /etc/apt/sources.list.d/*.sources \
+        2>/dev/null | grep -v -- '-security' | head -n1)
+    [ -n "$uri" ] || uri=$(awk '$1 == "deb" && $2 !~ /^\[/ && $2 !~ /security/ { print $2; exit }' \
+        /etc/apt/sources.list 2>/dev/null)
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+# The security archive beside it: the same host's debian-security.
+security_mirror() {
+    local uri
+    uri=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*-security[^[:space:]]*\).*/\1/p' \
+        /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n1)
+    echo "${uri:-$(dirname "$(mirror)")/debian-security}"
+}
+
+make_root() {
+    [ -e "$root/.made" ] && return
+    command -v mmdebstrap >/dev/null || {
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap
+    }
+    local uri security
+    uri=$(mirror)
+    security=$(security_mirror)
+    echo "Making the Debian 13 root in $root from $uri"
+    rm -rf "$root"
+    mkdir -p "$(dirname "$root")"
+    mmdebstrap --quiet --variant=apt --include=ca-certificates trixie "$root" \
+        "deb $uri trixie main" "deb $uri trixie-updates main" "deb $security trixie-security main"
+    touch "$root/.made"
+}
+
+# The checkout as it is now, uncommitted changes included; build folders are the root's own.
+copy_checkout() {
+    mkdir -p "$root/srv/tarvelo"
+    tar -C "$checkout" --exclude=./build --exclude=./.git -cf - . |
+        tar -C "$root/srv/tarvelo" --no-same-owner -xf -
+}
+
+shared_folder() {
+    local candidate
+    for candidate in "$checkout/../shared" "$checkout/../../shared"; do
+        [ -d "$candidate/windows" ] && { realpath "$candidate"; return; }
+    done
+    return 0
+}
+
+# Mounts live in a namespace of their own and go when the command ends, however it ends.
+in_root() {
+    local shared
+    shared=$(shared_folder)
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    mkdir -p "$root/srv/shared"
+    unshare --mount --propagation private -- bash -c '
+        set -e
+        root=$1 shared=$2
+        shift 2
+        mount --rbind /proc "$root/proc"
+        mount --rbind /dev "$root/dev"
+        mount --rbind /sys "$root/sys"
+        mount -t tmpfs tmpfs "$root/tmp"
+        [ -z "$shared" ] || mount --bind -o ro "$shared" "$root/srv/shared"
+        exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+            PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-}" \
+            bash -c "cd /srv/tarvelo && exec \"\$@\"" bash "$@"
+    ' bash "$root" "$shared" "$@"
+}
+
+step=${1:-shell}
+[ $# -gt 0 ] && shift
+case "$step" in
+    test) command=(bash scripts/test.sh) ;;
+    package) command=(bash scripts/package.sh) ;;
+    windows) command=(bash scripts/windows.sh "$@") ;;
+    ci) command=(bash scripts/linux-ci.sh) ;;
+    shell) command=(bash -l) ;;
+    run) command=("$@") ;;
+    *) echo "usage: $0 test|package|windows [test]|ci|shell|run CMD..." >&2; exit 2 ;;
+esac
+make_root
+copy_checkout
+status=0
+in_root "${command[@]}" || status=$?
+if [ "$step" = package ] || [ "$step" = ci ]; then
+    mkdir -p build/debian13
+    cp "$root"/srv/tarvelo/build/default/tarvelo_*~deb13_amd64.deb build/debian13/ 2>/dev/null || true
+fi
+exit $status
