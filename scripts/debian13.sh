@@ -55,10 +55,15 @@ make_root() {
 }
 
 # The checkout as it is now, uncommitted changes included; build folders are the root's own.
+# Files are compared by content, and a changed one is stamped with the time of the copy, so
+# that the build there sees every change however the two clocks of edits and builds interleave.
 copy_checkout() {
+    command -v rsync >/dev/null || {
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends rsync
+    }
     mkdir -p "$root/srv/tarvelo"
-    tar -C "$checkout" --exclude=./build --exclude=./.git -cf - . |
-        tar -C "$root/srv/tarvelo" --no-same-owner -xf -
+    rsync -r --links --checksum --delete --exclude=/build/ --exclude=/.git "$checkout/" \
+        "$root/srv/tarvelo/"
 }
 
 shared_folder() {

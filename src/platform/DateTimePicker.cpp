@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -157,6 +158,30 @@ void DateTimePicker::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QDateTimeEdit::mousePressEvent(event);
+}
+
+// Room for the widest text the field shows, a line of its face and a pixel of margin around it,
+// inside the frame and beside the drop-down arrow. Qt's own hints differ by version and ask for
+// more than the text needs: Qt 6.4 measures the text alone and leaves the arrow out; Qt 6.8
+// measures a combo box around a framed line edit (in the designed face 163 x 29, where the
+// designed 155 x 28 leaves a text field of 132 x 24 for the widest text's 127 x 17).
+QSize DateTimePicker::sizeHint() const {
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    const int text = std::max(metrics.horizontalAdvance(textFromDateTime(minimumDateTime())),
+                              metrics.horizontalAdvance(textFromDateTime(maximumDateTime())));
+    // The style's frame and arrow around the text field, measured on a field of any size.
+    QStyleOptionComboBox option = ComboOption();
+    option.rect = QRect(0, 0, 400, 100);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    constexpr int Margin = 1;
+    return {text + 2 * Margin + option.rect.width() - field.width(),
+            metrics.height() + 2 * Margin + option.rect.height() - field.height()};
+}
+
+QSize DateTimePicker::minimumSizeHint() const {
+    return sizeHint();
 }
 
 QStyleOptionComboBox DateTimePicker::ComboOption() const {

@@ -205,7 +205,12 @@ void TWindowTest::ClickMenu(QMenu* menu, QAction* action) {
     }
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     QTRY_VERIFY(menu->isVisible());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    // As a hand does: onto the item, then the click. Qt 6.8 takes no click on an item that the
+    // pointer has not reached first.
+    const QPoint item = menu->actionGeometry(action).center();
+    QTest::mouseMove(menu, item);
+    QTRY_COMPARE(menu->activeAction(), action);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, item);
 }
 
 void TWindowTest::startsWithAnEmptyTable() {
