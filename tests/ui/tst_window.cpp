@@ -205,9 +205,13 @@ void TWindowTest::ClickMenu(QMenu* menu, QAction* action) {
     }
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     QTRY_VERIFY(menu->isVisible());
-    // As a hand does: onto the item, then the click. Qt 6.8 takes no click on an item that the
-    // pointer has not reached first.
-    const QPoint item = menu->actionGeometry(action).center();
+    // As a hand does: along the item, then the click. Qt 6.8 takes no click on an item the
+    // pointer has not reached first, and a pointer as moved only a drag distance away from where
+    // the menu opened or after a few motions.
+    const QRect row = menu->actionGeometry(action);
+    const QPoint item = row.center();
+    for (int x = row.left() + 2; x < item.x(); x += std::max(1, row.width() / 20))
+        QTest::mouseMove(menu, QPoint(x, item.y()));
     QTest::mouseMove(menu, item);
     QTRY_COMPARE(menu->activeAction(), action);
     QTest::mouseClick(menu, Qt::LeftButton, {}, item);
