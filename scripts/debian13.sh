@@ -2,12 +2,13 @@
 # Runs a step of this checkout in a Debian 13 (trixie) root, which has Qt 6.8, GCC 14 and
 # appstreamcli 1.0 where this machine may have Debian 12's:
 #   scripts/debian13.sh test       the README's test command
-#   scripts/debian13.sh package    the Debian package and its checks; the package is copied back
-#                                  into build/debian13/
-#   scripts/debian13.sh windows [test]   the Windows program against the cross Qt 6.8
-#   scripts/debian13.sh ci         the Linux part of .ci/run (tests, package, sanitizers)
+#   scripts/debian13.sh package    the Debian package and its checks
+#   scripts/debian13.sh windows [test]   the Windows program against the cross Qt 6.8.2
+#   scripts/debian13.sh ci         scripts/linux-ci.sh (tests, package, sanitizers), then the
+#                                  Windows program with Qt 6.8.2, packed and tested under Wine
 #   scripts/debian13.sh shell      a shell there
 #   scripts/debian13.sh run CMD... any command, in the checkout's copy
+# What a step made (the package, the Windows zip and installer) is copied into build/debian13/.
 # The root is made once with mmdebstrap from the mirror apt uses here and kept in
 # TARVELO_DEBIAN13 (default ${XDG_CACHE_HOME:-~/.cache}/tarvelo-debian13); the packages each step
 # needs are installed there by scripts/deps.sh, as on a fresh Debian 13 machine. The checkout is
@@ -101,7 +102,8 @@ case "$step" in
     test) command=(bash scripts/test.sh) ;;
     package) command=(bash scripts/package.sh) ;;
     windows) command=(bash scripts/windows.sh "$@") ;;
-    ci) command=(bash scripts/linux-ci.sh) ;;
+    ci) command=(bash -c 'bash scripts/linux-ci.sh && echo "== Debian 13: Windows, Qt 6.8" &&
+        bash scripts/windows.sh && bash scripts/windows.sh test') ;;
     shell) command=(bash -l) ;;
     run) command=("$@") ;;
     *) echo "usage: $0 test|package|windows [test]|ci|shell|run CMD..." >&2; exit 2 ;;
@@ -110,8 +112,11 @@ make_root
 copy_checkout
 status=0
 in_root "${command[@]}" || status=$?
-if [ "$step" = package ] || [ "$step" = ci ]; then
-    mkdir -p build/debian13
-    cp "$root"/srv/tarvelo/build/default/tarvelo_*~deb13_amd64.deb build/debian13/ 2>/dev/null || true
-fi
+# What was made there, here: the Debian package, the Windows zip and installer.
+mkdir -p build/debian13
+for made in "$root"/srv/tarvelo/build/default/tarvelo_*~deb13_amd64.deb \
+    "$root"/srv/tarvelo/build/windows/tarvelo-*-win64.zip \
+    "$root"/srv/tarvelo/build/windows/tarvelo-*-win64-setup.exe; do
+    [ -f "$made" ] && cp "$made" build/debian13/
+done
 exit $status
