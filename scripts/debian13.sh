@@ -3,6 +3,7 @@
 # appstreamcli 1.0 where this machine may have Debian 12's:
 #   scripts/debian13.sh test       the README's test command
 #   scripts/debian13.sh package    the Debian package and its checks
+#   scripts/debian13.sh install    that package installed into a second, fresh root and started
 #   scripts/debian13.sh windows [test]   the Windows program against the cross Qt 6.8.2
 #   scripts/debian13.sh ci         scripts/linux-ci.sh (tests, package, sanitizers), then the
 #                                  Windows program with Qt 6.8.2, packed and tested under Wine
@@ -39,7 +40,9 @@ security_mirror() {
     echo "${uri:-$(dirname "$(mirror)")/debian-security}"
 }
 
+# Makes a root at the given folder, once.
 make_root() {
+    local root=$1
     [ -e "$root/.made" ] && return
     command -v mmdebstrap >/dev/null || {
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap
@@ -75,9 +78,11 @@ shared_folder() {
     return 0
 }
 
-# Mounts live in a namespace of their own and go when the command ends, however it ends.
+# Runs a command in the given root. Mounts live in a namespace of their own and go when the
+# command ends, however it ends.
 in_root() {
-    local shared
+    local root=$1 shared
+    shift
     shared=$(shared_folder)
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mkdir -p "$root/srv/shared"
@@ -92,8 +97,33 @@ in_root() {
         [ -z "$shared" ] || mount --bind -o ro "$shared" "$root/srv/shared"
         exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-}" \
-            bash -c "cd /srv/tarvelo && exec \"\$@\"" bash "$@"
+            bash -c "cd /srv/tarvelo 2>/dev/null || cd /srv; exec \"\$@\"" bash "$@"
     ' bash "$root" "$shared" "$@"
+}
+
+# The package as a user gets it: installed with apt into a second, fresh root (made anew and
+# removed after), then started by a new user there in a virtual X screen for a few seconds; any
+# output on standard error fails.
+install_check() {
+    local deb fresh=$root-install
+    deb=$(ls -t build/debian13/tarvelo_*~deb13_amd64.deb 2>/dev/null | head -n1)
+    [ -n "$deb" ] || { echo "no package in build/debian13/: run $0 package first" >&2; exit 1; }
+    rm -rf "$fresh"
+    trap 'rm -rf "$fresh"' EXIT
+    make_root "$fresh"
+    cp "$deb" "$fresh/srv/"
+    in_root "$fresh" bash -c '
+        set -e
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends ./"$1" xvfb xauth >/dev/null
+        useradd --create-home tester
+        status=0
+        su tester -c "cd ~ && xvfb-run -a timeout 5 tarvelo 2>/tmp/tarvelo.err" || status=$?
+        echo "started as a new user; ended by the timeout: $([ $status -eq 124 ] && echo yes || echo "no, status $status")"
+        if [ -s /tmp/tarvelo.err ]; then echo "standard error:"; cat /tmp/tarvelo.err; exit 1; fi
+        [ $status -eq 124 ] && echo "standard error: empty"
+    ' bash "$(basename "$deb")"
 }
 
 step=${1:-shell}
@@ -106,12 +136,13 @@ case "$step" in
         bash scripts/windows.sh && bash scripts/windows.sh test') ;;
     shell) command=(bash -l) ;;
     run) command=("$@") ;;
-    *) echo "usage: $0 test|package|windows [test]|ci|shell|run CMD..." >&2; exit 2 ;;
+    install) install_check; exit ;;
+    *) echo "usage: $0 test|package|install|windows [test]|ci|shell|run CMD..." >&2; exit 2 ;;
 esac
-make_root
+make_root "$root"
 copy_checkout
 status=0
-in_root "${command[@]}" || status=$?
+in_root "$root" "${command[@]}" || status=$?
 # What was made there, here: the Debian package, the Windows zip and installer.
 mkdir -p build/debian13
 for made in "$root"/srv/tarvelo/build/default/tarvelo_*~deb13_amd64.deb \

@@ -32,7 +32,7 @@ QString SizeText(const QLocale& language, qint64 bytes) {
 // A file's type in words. Qt 6.8 for Windows has a MIME database without descriptions and gives
 // a type by its MIME name ("text/plain"), where Qt 6.4 and the Linux desktops give words.
 QString TypeText(const QFileSystemModel& files, const QModelIndex& source) {
-    const QString type = files.type(source);
+    QString type = files.type(source);
     if (!type.contains(u'/') || type.contains(u' '))
         return type;
     if (type == u"text/plain")
