@@ -105,7 +105,8 @@ in_root() {
 # removed after), then started by a new user there in a virtual X screen for a few seconds; any
 # output on standard error fails.
 install_check() {
-    local deb fresh=$root-install
+    local deb
+    fresh=$root-install
     deb=$(ls -t build/debian13/tarvelo_*~deb13_amd64.deb 2>/dev/null | head -n1)
     [ -n "$deb" ] || { echo "no package in build/debian13/: run $0 package first" >&2; exit 1; }
     rm -rf "$fresh"
@@ -116,7 +117,7 @@ install_check() {
         set -e
         export DEBIAN_FRONTEND=noninteractive
         apt-get update -qq
-        apt-get install -y -qq --no-install-recommends ./"$1" xvfb xauth >/dev/null
+        apt-get install -y -qq --no-install-recommends ./"$1" xvfb xauth passwd >/dev/null
         useradd --create-home tester
         status=0
         su tester -c "cd ~ && xvfb-run -a timeout 5 tarvelo 2>/tmp/tarvelo.err" || status=$?
