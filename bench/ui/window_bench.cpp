@@ -3,7 +3,8 @@
 //   window_bench [tickets]          all measurements (default 1000000 tickets)
 // Children (started by the above): --minimal, --minimal-text, --minimal-form-font,
 // --minimal-program-setup, --startup,
-// --load FILE (the store alone), --open FILE (open, then Add, Edit, Delete and Find).
+// --load FILE (the store alone), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
+// rows).
 
 #include "app/ProgramIcon.h"
 #include "app/StartWindows.h"
@@ -16,12 +17,14 @@
 #include "support/ProgramWindows.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -204,6 +207,40 @@ void PrintFigures(const char* what, const std::vector<double>& figures, double s
                 median / scanMs, qPrintable(note));
 }
 
+double MB(long long kb) {
+    return static_cast<double>(kb) / 1024.0;
+}
+
+// Ctrl+C with every row highlighted: the time until the window takes events again, and then the
+// time a program pasting it waits for each of the two forms, with the memory they take.
+void CopyAllRows(TWindow& window) {
+    StringGrid& grid = *window.StringGrid1;
+    grid.setFocus();
+    grid.SetRow(1);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ShiftModifier);
+    QGuiApplication::clipboard()->clear();
+    QCoreApplication::processEvents();
+    const long long rssBefore = RssKb();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    const double copyMs = Ms(clock);
+    const long long rssCopied = RssKb();
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    clock.restart();
+    const qsizetype textChars = copied ? copied->text().size() : 0;
+    const double textMs = Ms(clock);
+    clock.restart();
+    const qsizetype htmlChars = copied ? copied->html().size() : 0;
+    const double htmlMs = Ms(clock);
+    std::printf("  Ctrl+C of %d rows: %.1f ms to the event loop, RSS +%.1f MB while held; read as "
+                "text %.1f ms (%.1f M chars), as HTML %.1f ms (%.1f M chars); peak RSS %.1f MB\n",
+                grid.HighlightLast() - grid.HighlightFirst() + 1, copyMs, MB(rssCopied - rssBefore),
+                textMs, static_cast<double>(textChars) / 1e6, htmlMs,
+                static_cast<double>(htmlChars) / 1e6, MB(PeakRssKb()));
+    QGuiApplication::clipboard()->clear();
+}
+
 int Open(int argc, char** argv, const QString& path) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     TTicket::Clear();
@@ -286,6 +323,7 @@ int Open(int argc, char** argv, const QString& path) {
                          .arg(static_cast<double>(RssKb()) / 1024.0, 0, 'f', 1));
     }
     std::printf("  peak RSS after the Finds %.1f MB\n", static_cast<double>(PeakRssKb()) / 1024.0);
+    CopyAllRows(window);
     TTicket::Modified = false;
     return 0;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# What a save leaves behind when one of its calls fails, when it is killed, on a full disk and when
-# two programs save one file at once: one line per case (fault | result | file afterwards |
-# leftovers). Uses the store of the default build; run as root for the full-disk case.
+# What a save leaves behind when one of its calls fails, when it is killed (at random moments, and
+# at every step of an in-place save, twice in a row), on a full disk, when two programs save one
+# file at once, when another user planted names in a shared folder, and at the longest path: one
+# line per case (fault | result | file afterwards | leftovers). Uses the store of the default
+# build; run as root for the full-disk and the two-user cases.
 #   bash scripts/faults/fault-table.sh [KILLS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -11,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -shared -fPIC -O2 -o "$work/shim.so" scripts/faults/fault_shim.c -ldl
 c++ -std=c++20 -O2 -Isrc -o "$work/save" scripts/faults/save_list.cpp \
-    "$build/src/store/libstore.a" "$build/src/store/libdatetime.a"
+    "$build/src/store/libstore.a" "$build/src/datetime/libdatetime.a"
 save="$work/save"
 export XDG_CACHE_HOME="$work/cache"
 case_dir="$work/case"
@@ -34,6 +36,22 @@ afterwards() {
     else state="cut ($(stat -c %s "$case_dir/f") bytes)"; fi
     if [ -e "$case_dir/g" ] && ! cmp -s "$case_dir/f" "$case_dir/g"; then state+=", names differ"; fi
     echo "$state"
+}
+
+# What an Open of f would offer: nothing, or a copy and which list it keeps (the bytes before its
+# record); the names of the lists to compare with follow.
+offered() {
+    local copy
+    copy=$("$save" --kept "$case_dir/f")
+    if [ -z "$copy" ]; then echo ", no copy offered"; return; fi
+    local list
+    for list in "$@"; do
+        if [ "$(stat -c %s "$copy")" -gt "$(stat -c %s "$work/$list")" ] &&
+            cmp -s -n "$(stat -c %s "$work/$list")" "$copy" "$work/$list"; then
+            echo ", copy offered: the $list list"; return
+        fi
+    done
+    echo ", copy offered: no list known"
 }
 
 leftovers() {
@@ -97,10 +115,8 @@ for mode in "in place" "replaced"; do
         kill -9 "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
         state=$(afterwards)
-        for copy in "$case_dir"/.f.kept-*; do
-            if [ -e "$copy" ] && cmp -s "$copy" "$work/old"; then state+=", the old list kept beside it"; fi
-        done
-        left=$(ls -A "$case_dir" | { grep -vx -e f -e g || true; } | sed -E 's/\.[a-z0-9]{8}$/.<8 letters>/; s/-[0-9a-f]+-[0-9a-f]+$/-<file>/' | sort | tr '\n' ' ')
+        state+=$(offered old)
+        left=$(ls -A "$case_dir" | { grep -vx -e f -e g || true; } | sed -E 's/\.[a-z0-9]{8}(\.kept)?$/.<8 letters>\1/' | sort | tr '\n' ' ')
         # A later save removes what the killed one left.
         "$save" "$case_dir/f" 300000 2 >/dev/null
         later=$(leftovers)
@@ -109,6 +125,102 @@ for mode in "in place" "replaced"; do
     done
     for key in "${!outcomes[@]}"; do echo "$mode: killed (${outcomes[$key]} of $kills) | $key"; done
     unset outcomes
+done
+
+# Kills at each step of an in-place save (30 000 tickets over 20 000), and a second kill of the
+# next save (30 001 tickets) after the first left the file damaged or whole with its copy pending.
+"$save" "$work/new" 30000 2 >/dev/null
+"$save" "$work/second" 30001 3 >/dev/null
+steps=("copy:write:1:no" "copy sync:fsync:1:no" "index:rename:1:no" "reserve:fallocate:1:yes"
+    "write:write:1:yes" "write, 2nd piece:write:2:yes" "cut:ftruncate:1:yes" "sync:fsync:1:yes"
+    "drop:unlink:1:no" "drop index:unlink:2:no")
+kill_at() { # step count seed
+    local name call nth own
+    IFS=: read -r name call nth own <<<"$1"
+    local -a environment=(FAULT_CALL="$call" FAULT_NTH="$nth" FAULT_KILL=1)
+    if [ "$own" = yes ]; then environment+=(FAULT_FILE="$case_dir/f"); fi
+    if env "${environment[@]}" LD_PRELOAD="$work/shim.so" "$save" "$case_dir/f" "$2" "$3" >/dev/null 2>&1; then
+        echo "ran to its end"
+    else
+        echo "killed"
+    fi
+}
+file_state() {
+    if cmp -s "$case_dir/f" "$work/old"; then echo old
+    elif cmp -s "$case_dir/f" "$work/new"; then echo new
+    elif cmp -s "$case_dir/f" "$work/second"; then echo "second new"
+    else echo "damaged ($(stat -c %s "$case_dir/f") bytes)"; fi
+}
+killed_case() { # label first-step [second-step]
+    prepare "in place" 20000
+    local result
+    result=$(kill_at "$2" 30000 2)
+    if [ -n "${3:-}" ]; then result+=", then $(kill_at "$3" 30001 3)"; fi
+    local state left
+    state="$(file_state)$(offered old new)"
+    left=$(leftovers | sed -E 's/\.[a-z0-9]{8}(\.kept)?( |$)/.<8 letters>\1\2/g')
+    "$save" "$case_dir/f" 30001 3 >/dev/null
+    echo "in place: $1 | $result | $state | $left | after the next save: $(file_state), $(leftovers)"
+}
+for step in "${steps[@]}"; do killed_case "killed at ${step%%:*}" "$step"; done
+for first in "${steps[@]:3:5}"; do
+    for step in "${steps[@]}"; do
+        killed_case "killed at ${first%%:*}, then at ${step%%:*}" "$first" "$step"
+    done
+done
+
+# Another user plants names of every form at the hidden and kept names beside a file in a shared
+# folder (1777) before its owner, a third user, saves it; and a path of 4089 bytes.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    as() { setpriv --reuid="$1" --regid="$1" --clear-groups -- "${@:2}"; }
+    for kind in file link folder fifo; do
+        for mode in "replaced" "in place"; do
+            shared="$work/shared"
+            rm -rf "$shared" "$work/cache-65533"
+            mkdir -m 1777 "$shared"
+            mkdir -m 700 "$work/cache-65533" && chown 65533:65533 "$work/cache-65533"
+            chmod 755 "$work"
+            "$save" "$shared/f" 100 1 >/dev/null
+            chown 65533:65533 "$shared/f"
+            if [ "$mode" = "in place" ]; then ln "$shared/f" "$shared/g"; fi
+            id=$(printf '%x-%x' "$(stat -c %d "$shared/f")" "$(stat -c %i "$shared/f")")
+            names=(".f.kept-$id" .f.aaaaaaaa .f.zzzzzzzz .f.aaaaaaaa.kept .f.zzzzzzzz.kept)
+            for name in "${names[@]}"; do
+                case $kind in
+                file) as 65534 sh -c 'echo x >"$1"' _ "$shared/$name" ;;
+                link) as 65534 ln -s /etc/hostname "$shared/$name" ;;
+                folder) as 65534 mkdir "$shared/$name" ;;
+                fifo) as 65534 mkfifo "$shared/$name" ;;
+                esac
+            done
+            result=$(XDG_CACHE_HOME="$work/cache-65533" as 65533 "$save" "$shared/f" 200 2 || true)
+            left=$({ ls -A "$shared"; ls -A "$work/cache-65533/tarvelo" 2>/dev/null || true; } | { grep -vx -e f -e g || true; } | { grep -v -F -x -f <(printf '%s\n' "${names[@]}") || true; } | tr '\n' ' ')
+            still=0
+            for name in "${names[@]}"; do
+                if [ -e "$shared/$name" ] || [ -L "$shared/$name" ]; then still=$((still + 1)); fi
+            done
+            echo "$mode: $kind planted at ${#names[@]} names in a 1777 folder | $result | $(stat -c %s "$shared/f") bytes, owner $(stat -c %u "$shared/f") | $still planted names still there, other leftovers: ${left:-none}"
+        done
+    done
+fi
+long="$work/long"
+mkdir -p "$long"
+# Folders of up to 200 bytes down to 4087 bytes, so that "/t" makes 4089.
+while [ $((4087 - ${#long})) -gt 0 ]; do
+    left=$((4087 - ${#long}))
+    part=$((left - 1))
+    if [ $part -gt 200 ]; then part=200; fi
+    if [ $((left - part - 1)) -eq 1 ]; then part=$((part - 1)); fi
+    long+="/$(printf 'd%.0s' $(seq $part))"
+    mkdir "$long"
+done
+for mode in "new file" "replaced" "in place"; do
+    rm -f "$long/t" "$long/u"
+    if [ "$mode" != "new file" ]; then "$save" "$long/t" 10 1 >/dev/null; fi
+    if [ "$mode" = "in place" ]; then ln "$long/t" "$long/u"; fi
+    result=$("$save" "$long/t" 20 2 || true)
+    left=$({ ls -A "$long"; ls -A "$XDG_CACHE_HOME/tarvelo" 2>/dev/null || true; } | { grep -vx -e t -e u || true; } | tr '\n' ' ')
+    echo "$mode: a path of $(printf %s "$long/t" | wc -c) bytes, a name of 1 byte | $result | $(stat -c %s "$long/t") bytes | ${left:-none}"
 done
 
 # Two programs saving the same file 30 times at once.

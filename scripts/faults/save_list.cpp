@@ -1,5 +1,7 @@
 // Saves a list of `count` tickets (the same list for the same seed) into `path` and prints the
-// outcome: "OK", or the error's code and message.
+// outcome: "OK", or the error's code and message. With --kept, prints the kept copy that an Open
+// of `path` would offer (nothing when there is none).
+#include "store/KeptCopy.h"
 #include "store/TicketUnit.h"
 
 #include <cstdio>
@@ -8,8 +10,14 @@
 #include <string>
 
 int main(int argc, char* argv[]) {
+    if (argc == 3 && std::string(argv[1]) == "--kept") {
+        const std::string copy = FindKeptCopy(argv[2]);
+        if (!copy.empty())
+            std::printf("%s\n", copy.c_str());
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: save_list PATH COUNT [SEED]\n");
+        std::fprintf(stderr, "usage: save_list PATH COUNT [SEED] | save_list --kept PATH\n");
         return 2;
     }
     const int count = std::atoi(argv[2]);

@@ -1,23 +1,21 @@
+// The table form of a ticket list: writing it, reading it, and what a ticket of it may be.
+
 #include "app/TicketCsv.h"
 
-#include "app/CommandLine.h"
-
 #include "datetime/DateTime.h"
-#include "platform/Application.h"
 #include "platform/CodePage.h"
-#include "platform/FileName.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketColumns.h"
 #include "ui/TicketNames.h"
 
 #include <QDate>
-#include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <map>
+#include <algorithm>
+#include <memory>
+#include <tuple>
 #include <utility>
 
 namespace TicketCsv {
@@ -26,6 +24,7 @@ namespace {
 
 constexpr char Separator = ';';
 constexpr char Quote = '"';
+constexpr QChar FormulaMark = QLatin1Char('\'');
 const QByteArray ByteOrderMark("\xEF\xBB\xBF");
 const QByteArray LineEnd("\r\n");
 constexpr int FieldCount = 6;
@@ -33,6 +32,40 @@ constexpr int LowestNumber = 1;
 constexpr int HighestNumber = 1'000'000;
 
 enum Field { NumberField, DepartureField, FromField, ToField, CompanyField, ClassField };
+
+QStringList Captions() {
+    QStringList captions;
+    for (const TicketColumn& column : TicketColumns)
+        captions.append(column.Header.toString());
+    return captions;
+}
+
+// --- formula marks -----------------------------------------------------------------------------
+
+// The first characters by which a spreadsheet takes a cell for a formula, a tab and a CR
+// included: some spreadsheets skip them and look at what follows.
+bool StartsLikeAFormula(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+           first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+}
+
+bool NeedsMark(const QString& text) {
+    return StartsLikeAFormula(text) || text.startsWith(FormulaMark);
+}
+
+QString Marked(const QString& text) {
+    return NeedsMark(text) ? FormulaMark + text : text;
+}
+
+// Only a mark that writing would have put there is taken off: "'x" stays as it is.
+QString Unmarked(const QString& cell) {
+    if (cell.startsWith(FormulaMark) && NeedsMark(cell.mid(1)))
+        return cell.mid(1);
+    return cell;
+}
 
 // --- writing -----------------------------------------------------------------------------------
 
@@ -48,7 +81,8 @@ bool NeedsQuotes(const QString& field) {
     return CodePage::Trimmed(field).size() != field.size();
 }
 
-void AppendField(QByteArray& out, const QString& field) {
+void AppendField(QByteArray& out, const QString& text) {
+    const QString field = Marked(text);
     if (!NeedsQuotes(field)) {
         out += field.toUtf8();
         return;
@@ -69,13 +103,6 @@ void AppendLine(QByteArray& out, const QStringList& fields) {
     out += LineEnd;
 }
 
-QStringList Captions() {
-    QStringList captions;
-    for (const TicketColumn& column : TicketColumns)
-        captions.append(column.Header.toString());
-    return captions;
-}
-
 // Empty for a value that is no time of the years 1 to 9999.
 QString DepartureText(double value) {
     DateTimeParts parts;
@@ -85,40 +112,182 @@ QString DepartureText(double value) {
                              parts.Day, parts.Hour, parts.Minute, parts.Second, parts.Millisecond);
 }
 
+// The departure that the table gives back for `value`: its time to the millisecond. Only for a
+// value that DecodeDateTime takes.
+double DepartureAsWritten(double value) {
+    DateTimeParts parts;
+    DecodeDateTime(value, parts);
+    return EncodeDateTime(parts);
+}
+
+QStringList TicketCells(const TTicket& ticket) {
+    return {QString::number(ticket.Number),
+            DepartureText(ticket.DepartureTime),
+            CodePage::ToQString(ticket.FromPoint),
+            CodePage::ToQString(ticket.ToPoint),
+            TicketNames::NameAt(TicketNames::Companies(), ticket.CompanyIndex),
+            TicketNames::NameAt(TicketNames::Classes(), ticket.ClassIndex)};
+}
+
+// --- what a ticket may be ----------------------------------------------------------------------
+
+// Why a point cannot be a ticket's, or empty. The same rule for both directions.
+QString PointRefusal(const QString& text, const QString& what) {
+    if (CodePage::Trimmed(text).isEmpty())
+        return what + QStringLiteral(" пуст");
+    if (!CodePage::IsOneLineText(text))
+        return what + QStringLiteral(" «%1» содержит знак, которого нельзя сохранить в файле "
+                                     "билетов")
+                          .arg(text);
+    return {};
+}
+
+// Every byte of the code page reads as a character that writes back as that byte (CodePageTable),
+// so only the bytes themselves can make a stored point one that the import refuses; they are
+// looked at as they are, and turned into text only for the reason.
+QString StoredPointRefusal(const std::string& bytes, const QString& what) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto breaksTheLine = [](char c) { return c == '\r' || c == '\n' || c == '\x1a'; };
+    if (std::all_of(bytes.begin(), bytes.end(), blank) ||
+        std::any_of(bytes.begin(), bytes.end(), breaksTheLine))
+        return PointRefusal(CodePage::ToQString(bytes), what);
+    return {};
+}
+
+bool IsIndexOf(const QStringList& names, std::int32_t index) {
+    return index >= 0 && index < names.size();
+}
+
+// The first reason, in the editor's order, why a ticket of the list cannot go into a table;
+// empty when it can. Two tickets alike are found apart from this (DuplicateRefusals).
+QString TicketRefusal(const TTicket& ticket) {
+    if (ticket.Number < LowestNumber || ticket.Number > HighestNumber)
+        return QStringLiteral("номер рейса %1 не от %2 до %3")
+            .arg(ticket.Number)
+            .arg(LowestNumber)
+            .arg(HighestNumber);
+    if (DateTimeParts parts; !DecodeDateTime(ticket.DepartureTime, parts))
+        return QStringLiteral("время отправления вне 1–9999 годов");
+    if (QString reason = StoredPointRefusal(ticket.FromPoint, QStringLiteral("пункт отправления"));
+        !reason.isEmpty())
+        return reason;
+    if (QString reason = StoredPointRefusal(ticket.ToPoint, QStringLiteral("пункт назначения"));
+        !reason.isEmpty())
+        return reason;
+    if (!IsIndexOf(TicketNames::Companies(), ticket.CompanyIndex))
+        return QStringLiteral("авиакомпании с номером %1 нет в списке").arg(ticket.CompanyIndex);
+    if (!IsIndexOf(TicketNames::Classes(), ticket.ClassIndex))
+        return QStringLiteral("класса салона с номером %1 нет в списке").arg(ticket.ClassIndex);
+    return {};
+}
+
+// A ticket's number and departure as the table gives them back, and its list position or table
+// line; 16 bytes, so that ten million of them are sorted in little memory.
+struct TicketKey {
+    double Departure;
+    std::int32_t Number;
+    std::int32_t Position;
+
+    bool SameTicket(const TicketKey& other) const {
+        return Number == other.Number && Departure == other.Departure;
+    }
+};
+
+// Every ticket that comes after another with its number and departure (to the millisecond), and
+// why: `reason` of the first one's position.
+template <class Reason>
+std::vector<Refusal> DuplicateRefusals(std::vector<TicketKey>& keys, Reason reason) {
+    std::sort(keys.begin(), keys.end(), [](const TicketKey& a, const TicketKey& b) {
+        return std::tie(a.Number, a.Departure, a.Position) <
+               std::tie(b.Number, b.Departure, b.Position);
+    });
+    std::vector<Refusal> refusals;
+    for (std::size_t first = 0, i = 1; i < keys.size(); ++i) {
+        if (!keys[i].SameTicket(keys[first])) {
+            first = i;
+            continue;
+        }
+        refusals.push_back({keys[i].Position, reason(keys[first].Position)});
+    }
+    return refusals;
+}
+
+// Both kinds of refusal in the order of their lines (or positions); one line's stay in order.
+void MergeByLine(std::vector<Refusal>& refusals, const std::vector<Refusal>& more) {
+    if (more.empty())
+        return;
+    refusals.insert(refusals.end(), more.begin(), more.end());
+    std::stable_sort(refusals.begin(), refusals.end(),
+                     [](const Refusal& a, const Refusal& b) { return a.Line < b.Line; });
+}
+
+// Gathers the table's bytes and hands them on in large pieces.
+class PieceWriter {
+public:
+    explicit PieceWriter(const CsvSink& to)
+        : sink(to) {
+        piece.reserve(PieceSize + PieceSize / 4);
+    }
+    void Line(const QStringList& cells) {
+        AppendLine(piece, cells);
+        if (piece.size() >= PieceSize)
+            Flush();
+    }
+    void Flush() {
+        if (!piece.isEmpty())
+            sink(piece.constData(), static_cast<std::size_t>(piece.size()));
+        piece.clear();
+    }
+    QByteArray& Piece() { return piece; }
+
+private:
+    static constexpr qsizetype PieceSize = qsizetype{1} << 20;
+    const CsvSink& sink;
+    QByteArray piece;
+};
+
 // --- reading -----------------------------------------------------------------------------------
 
-// One line of a table, split into its fields, still as bytes.
+// One line of a table, split into its fields, still as bytes. Fields past the seventh are only
+// counted: a line of nothing but separators needs no memory.
 struct Record {
     int Line = 0;
     std::vector<QByteArray> Fields;
+    int FieldTotal = 0;
 };
 
-// Splits a table into lines and fields. A quoted field may hold separators, doubled quotes and
-// line breaks; a quote inside an unquoted field is taken as it is. A quote that is never closed
-// takes the rest of the table: it is refused, and reading ends there.
+// Splits a table into lines and fields as its source gives it, piece by piece. A quoted field
+// may hold separators, doubled quotes and line breaks; a quote inside an unquoted field is taken
+// as it is. A quote that is never closed takes the rest of the table: it is refused, and reading
+// ends there.
 class CsvReader {
 public:
-    explicit CsvReader(const QByteArray& csv)
-        : text(csv) {
-        if (text.startsWith(ByteOrderMark))
+    explicit CsvReader(const CsvSource& from)
+        : source(from)
+        , buffer(std::make_unique<char[]>(Capacity)) {
+        while (filled < static_cast<std::size_t>(ByteOrderMark.size()) && !ended)
+            Fill();
+        if (QByteArrayView(buffer.get(), static_cast<qsizetype>(filled)).startsWith(ByteOrderMark))
             at = ByteOrderMark.size();
     }
 
-    bool AtEnd() const { return at >= text.size(); }
-    int LineNumber() const { return line; }
+    bool AtEnd() { return Peek() < 0; }
 
     // False for an unclosed quote.
     bool Next(Record& record) {
         record.Line = line;
         record.Fields.clear();
+        record.FieldTotal = 0;
         for (;;) {
             QByteArray field;
             if (!ReadField(field))
                 return false;
-            record.Fields.push_back(std::move(field));
-            if (AtEnd())
+            if (++record.FieldTotal <= FieldCount + 1)
+                record.Fields.push_back(std::move(field));
+            const int c = Peek();
+            if (c < 0)
                 return true;
-            const char c = text[at++];
+            ++at;
             if (c == Separator)
                 continue;
             EndLine(c);
@@ -127,43 +296,83 @@ public:
     }
 
 private:
-    bool IsLineEnd(char c) const { return c == '\r' || c == '\n'; }
+    static bool IsFieldEnd(char c) { return c == Separator || c == '\r' || c == '\n'; }
+
+    // The next byte, or -1 at the end of the table.
+    int Peek() {
+        if (at == filled && !ended) {
+            at = filled = 0;
+            Fill();
+        }
+        return at < filled ? static_cast<unsigned char>(buffer[at]) : -1;
+    }
+
+    void Fill() {
+        const std::size_t got = source(buffer.get() + filled, Capacity - filled);
+        if (got == 0)
+            ended = true;
+        filled += got;
+    }
 
     // After a CR or LF: CR LF counts as one line end.
-    void EndLine(char c) {
-        if (c == '\r' && !AtEnd() && text[at] == '\n')
+    void EndLine(int c) {
+        if (c == '\r' && Peek() == '\n')
             ++at;
         ++line;
     }
 
+    // The bytes up to the next separator or line end, a buffer's stretch at a time.
+    void TakeUnquoted(QByteArray& field) {
+        while (Peek() >= 0) {
+            const char* start = buffer.get() + at;
+            const char* end =
+                std::find_if(start, static_cast<const char*>(buffer.get() + filled), IsFieldEnd);
+            field.append(start, end - start);
+            at += static_cast<std::size_t>(end - start);
+            if (at < filled)
+                return;
+        }
+    }
+
     bool ReadField(QByteArray& field) {
-        if (AtEnd() || text[at] != Quote) {
-            while (!AtEnd() && text[at] != Separator && !IsLineEnd(text[at]))
-                field += text[at++];
+        if (Peek() != Quote) {
+            TakeUnquoted(field);
             return true;
         }
         ++at;
         for (;;) {
-            if (AtEnd())
+            const int c = Peek();
+            if (c < 0)
                 return false;
-            const char c = text[at++];
+            ++at;
             if (c == Quote) {
-                if (AtEnd() || text[at] != Quote)
+                if (Peek() != Quote)
                     break;
                 ++at;
-            } else if (c == '\r' || (c == '\n' && (at < 2 || text[at - 2] != '\r'))) {
+            } else if (c == '\r') {
+                ++line;
+                if (Peek() == '\n') {
+                    field += '\r';
+                    ++at;
+                    field += '\n';
+                    continue;
+                }
+            } else if (c == '\n') {
                 ++line;
             }
-            field += c;
+            field += static_cast<char>(c);
         }
         // Whatever follows the closing quote up to the separator belongs to the field.
-        while (!AtEnd() && text[at] != Separator && !IsLineEnd(text[at]))
-            field += text[at++];
+        TakeUnquoted(field);
         return true;
     }
 
-    const QByteArray& text;
-    qsizetype at = 0;
+    static constexpr std::size_t Capacity = std::size_t{1} << 16;
+    const CsvSource& source;
+    std::unique_ptr<char[]> buffer;
+    std::size_t at = 0;
+    std::size_t filled = 0;
+    bool ended = false;
     int line = 1;
 };
 
@@ -171,11 +380,11 @@ private:
 class TicketFields {
 public:
     QString Read(const Record& record) {
-        if (record.Fields.size() != FieldCount)
-            return QStringLiteral("полей %1, а нужно %2").arg(record.Fields.size()).arg(FieldCount);
+        if (record.FieldTotal != FieldCount)
+            return QStringLiteral("полей %1, а нужно %2").arg(record.FieldTotal).arg(FieldCount);
         for (int i = 0; i < FieldCount; ++i) {
             QStringDecoder decoder(QStringDecoder::Utf8);
-            texts[i] = decoder.decode(record.Fields[static_cast<std::size_t>(i)]);
+            texts[i] = Unmarked(decoder.decode(record.Fields[static_cast<std::size_t>(i)]));
             if (decoder.hasError())
                 return QStringLiteral("текст не в кодировке UTF-8");
         }
@@ -202,12 +411,13 @@ public:
         return {};
     }
 
-    TTicket* MakeTicket() const {
-        return new TTicket(departure, CodePage::ToBytes(texts[FromField]),
-                           CodePage::ToBytes(texts[ToField]), number, company, cabinClass);
+    std::unique_ptr<TTicket> MakeTicket() const {
+        return std::make_unique<TTicket>(departure, CodePage::ToBytes(texts[FromField]),
+                                         CodePage::ToBytes(texts[ToField]), number, company,
+                                         cabinClass);
     }
 
-    std::pair<std::int32_t, double> Key() const { return {number, departure}; }
+    TicketKey Key(int line) const { return {departure, number, line}; }
 
 private:
     bool ReadNumber() {
@@ -234,16 +444,6 @@ private:
         return true;
     }
 
-    static QString PointRefusal(const QString& text, const QString& what) {
-        if (CodePage::Trimmed(text).isEmpty())
-            return what + QStringLiteral(" пуст");
-        if (!CodePage::IsOneLineText(text))
-            return what + QStringLiteral(" «%1» содержит знак, которого нельзя сохранить в файле "
-                                         "билетов")
-                              .arg(text);
-        return {};
-    }
-
     static int IndexOf(const QStringList& names, const QString& name) {
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (names[i].compare(name, Qt::CaseInsensitive) == 0)
@@ -260,103 +460,78 @@ private:
 };
 
 bool IsBlankLine(const Record& record) {
-    return record.Fields.size() == 1 && record.Fields.front().isEmpty();
+    return record.FieldTotal == 1 && record.Fields.front().isEmpty();
 }
 
 QString HeaderRefusal(const Record& header) {
     QStringList fields;
     for (const QByteArray& field : header.Fields)
         fields.append(QString::fromUtf8(field));
-    if (fields == Captions())
+    if (header.FieldTotal == FieldCount && fields == Captions())
         return {};
     return QStringLiteral("первая строка не заголовок «%1»").arg(Captions().join(Separator));
 }
 
-// --- the command line --------------------------------------------------------------------------
-
-void Report(const QString& message) {
-    PrintOnTerminal(message, true);
-}
-
-void ReportAt(const QString& path, int line, const QString& reason) {
-    Report(QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(reason));
-}
-
-void ReportFailure(const QString& path, const QString& message) {
-    Report(QStringLiteral("%1: %2").arg(path, Application::WithFullStop(message)));
-}
-
-TTextFile TicketFileAt(const QString& path) {
-    TTextFile file;
-    file.Assign(StoreFileName(path));
-    return file;
-}
-
-bool ReadWhole(const QString& path, QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportFailure(path, file.errorString());
-        return false;
-    }
-    bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        ReportFailure(path, file.errorString());
-        return false;
-    }
-    return true;
-}
-
-bool WriteWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ReportFailure(path, file.errorString());
-        return false;
-    }
-    return true;
+QString UnclosedQuote() {
+    return QStringLiteral("кавычка не закрыта до конца файла");
 }
 
 } // namespace
 
-Table ListToCsv() {
-    Table table;
-    table.Csv = ByteOrderMark;
-    AppendLine(table.Csv, Captions());
-    const QStringList& companies = TicketNames::Companies();
-    const QStringList& classes = TicketNames::Classes();
+std::vector<Refusal> ListRefusals() {
+    std::vector<Refusal> refusals;
+    std::vector<TicketKey> keys;
     int position = 1;
     for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next, ++position) {
-        const QString departure = DepartureText(ticket->DepartureTime);
-        if (departure.isEmpty()) {
-            table.Refusals.push_back(
-                {position, QStringLiteral("время отправления вне 1–9999 годов")});
-            continue;
-        }
-        AppendLine(table.Csv,
-                   {QString::number(ticket->Number), departure,
-                    CodePage::ToQString(ticket->FromPoint), CodePage::ToQString(ticket->ToPoint),
-                    TicketNames::NameAt(companies, ticket->CompanyIndex),
-                    TicketNames::NameAt(classes, ticket->ClassIndex)});
+        if (QString reason = TicketRefusal(*ticket); !reason.isEmpty())
+            refusals.push_back({position, reason});
+        else
+            keys.push_back({DepartureAsWritten(ticket->DepartureTime), ticket->Number, position});
     }
+    MergeByLine(
+        refusals, DuplicateRefusals(keys, [](int first) {
+            return QStringLiteral("такой билет уже есть в списке под номером %1").arg(first);
+        }));
+    return refusals;
+}
+
+void WriteListAsCsv(const CsvSink& sink) {
+    PieceWriter writer(sink);
+    writer.Piece() += ByteOrderMark;
+    writer.Line(Captions());
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        writer.Line(TicketCells(*ticket));
+    writer.Flush();
+}
+
+Table ListToCsv() {
+    Table table;
+    table.Refusals = ListRefusals();
+    if (!table.Refusals.empty())
+        return table;
+    WriteListAsCsv([&table](const char* data, std::size_t count) {
+        table.Csv.append(data, static_cast<qsizetype>(count));
+    });
     return table;
 }
 
-std::vector<Refusal> AppendCsvToList(const QByteArray& csv) {
+std::vector<Refusal> AppendCsvToList(const CsvSource& source) {
     std::vector<Refusal> refusals;
-    CsvReader reader(csv);
+    CsvReader reader(source);
     Record record;
-    if (!reader.Next(record)) {
-        return {{record.Line, QStringLiteral("кавычка не закрыта до конца файла")}};
-    }
+    if (!reader.Next(record))
+        return {{record.Line, UnclosedQuote()}};
     if (QString reason = HeaderRefusal(record); !reason.isEmpty())
         refusals.push_back({record.Line, reason});
 
-    // Tickets are kept apart until every line has passed, so a refusal leaves the list alone.
-    std::vector<TTicket*> tickets;
-    std::map<std::pair<std::int32_t, double>, int> lineOfTicket;
+    // Tickets are kept apart until every line has passed, so a refusal, or a failure of the
+    // source, leaves the list alone.
+    std::vector<std::unique_ptr<TTicket>> tickets;
+    std::vector<TicketKey> keys;
     TicketFields fields;
     while (!reader.AtEnd()) {
         if (!reader.Next(record)) {
-            refusals.push_back({record.Line, QStringLiteral("кавычка не закрыта до конца файла")});
+            refusals.push_back({record.Line, UnclosedQuote()});
             break;
         }
         if (IsBlankLine(record))
@@ -365,73 +540,41 @@ std::vector<Refusal> AppendCsvToList(const QByteArray& csv) {
             refusals.push_back({record.Line, reason});
             continue;
         }
-        const auto [earlier, added] = lineOfTicket.emplace(fields.Key(), record.Line);
-        if (!added) {
-            refusals.push_back(
-                {record.Line,
-                 QStringLiteral("такой билет уже есть в строке %1").arg(earlier->second)});
-            continue;
-        }
+        keys.push_back(fields.Key(record.Line));
         if (refusals.empty())
             tickets.push_back(fields.MakeTicket());
     }
-    if (!refusals.empty()) {
-        for (TTicket* ticket : tickets)
-            delete ticket;
+    MergeByLine(refusals, DuplicateRefusals(keys, [](int first) {
+                    return QStringLiteral("такой билет уже есть в строке %1").arg(first);
+                }));
+    if (!refusals.empty())
         return refusals;
+    // Appending fails only for lack of memory, and then leaves the list as it was: the tickets
+    // appended so far are taken off again, so the list takes all of them or none.
+    const std::int32_t before = TTicket::Count();
+    const bool modified = TTicket::Modified;
+    try {
+        for (std::unique_ptr<TTicket>& ticket : tickets) {
+            TTicket::Add(ticket.get());
+            static_cast<void>(ticket.release()); // the list's now
+        }
+    } catch (...) {
+        while (TTicket::Count() > before)
+            TTicket::DeleteAt(TTicket::Count());
+        TTicket::Modified = modified;
+        throw;
     }
-    // Appending may not fail, so the list takes all of them or, above, none.
-    for (TTicket* ticket : tickets)
-        TTicket::Add(ticket);
     return refusals;
 }
 
-int ExportCsv(const QString& ticketsPath, const QString& csvPath) {
-    TTicket::Clear();
-    try {
-        TTextFile file = TicketFileAt(ticketsPath);
-        TTicket::LoadFromFile(file);
-    } catch (const std::exception& error) {
-        TTicket::Clear();
-        ReportFailure(ticketsPath, Application::MessageOf(error));
-        return 1;
-    }
-    const Table table = ListToCsv();
-    TTicket::Clear();
-    for (const Refusal& refusal : table.Refusals)
-        Report(QStringLiteral("%1: билет %2: %3")
-                   .arg(ticketsPath)
-                   .arg(refusal.Line)
-                   .arg(refusal.Reason));
-    if (!table.Refusals.empty())
-        return 1;
-    return WriteWhole(csvPath, table.Csv) ? 0 : 1;
-}
-
-int ImportCsv(const QString& csvPath, const QString& ticketsPath) {
-    TTicket::Clear();
-    QByteArray csv;
-    if (!ReadWhole(csvPath, csv))
-        return 1;
-    const std::vector<Refusal> refusals = AppendCsvToList(csv);
-    for (const Refusal& refusal : refusals)
-        ReportAt(csvPath, refusal.Line, refusal.Reason);
-    if (!refusals.empty()) {
-        Report(QStringLiteral("%1: не записан, неверных строк: %2")
-                   .arg(ticketsPath)
-                   .arg(refusals.size()));
-        return 1;
-    }
-    int status = 0;
-    try {
-        TTextFile file = TicketFileAt(ticketsPath);
-        TTicket::SaveToFile(file);
-    } catch (const std::exception& error) {
-        ReportFailure(ticketsPath, Application::MessageOf(error));
-        status = 1;
-    }
-    TTicket::Clear();
-    return status;
+std::vector<Refusal> AppendCsvToList(const QByteArray& csv) {
+    qsizetype at = 0;
+    return AppendCsvToList([&csv, &at](char* data, std::size_t room) {
+        const qsizetype count = std::min(csv.size() - at, static_cast<qsizetype>(room));
+        std::copy_n(csv.constData() + at, count, data);
+        at += count;
+        return static_cast<std::size_t>(count);
+    });
 }
 
 } // namespace TicketCsv

@@ -4,11 +4,15 @@
 #include "app/TicketCsv.h"
 #include "platform/Application.h"
 #include "platform/BareLocale.h"
+#include "platform/FileName.h"
+#include "platform/LockWaitWindow.h"
+#include "store/LockWait.h"
 #include "store/TicketUnit.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -20,6 +24,8 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, QString& ticketFile)
     QCoreApplication core(argc, argv);
     QTranslator toolkitTexts;
     Application::LoadToolkitTranslations(toolkitTexts);
+    // The toolkit's text of a name that is not UTF-8 has lost its bytes.
+    TakeCommandLineNames(argc, argv);
     const ProgramCommand command = ReadCommandLine(QCoreApplication::arguments());
     switch (command.What) {
     case ProgramCommand::Kind::Run:
@@ -48,6 +54,12 @@ int main(int argc, char* argv[]) {
 
     Application app(argc, argv);
     SetProgramIcon();
+    // A file that another program keeps locked is waited for with the windows running, and the
+    // user may stop waiting. The conversions above keep the store's own bounded wait.
+    LockWaitWindow lockWait;
+    const InstalledLockWait waitInWindow(
+        {[&lockWait](std::chrono::milliseconds waited) { return lockWait.KeepWaiting(waited); },
+         [&lockWait] { lockWait.Ended(); }});
 
     StartWindows windows;
     TWindow& window = windows.Main;

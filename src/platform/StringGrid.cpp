@@ -20,7 +20,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -531,36 +530,82 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
     ScrollToRow(Row());
 }
 
-QList<QStringList> StringGrid::HighlightedRows() const {
-    std::set<int> modelRows;
-    if (selectionModel()) {
-        for (const QItemSelectionRange& range : selectionModel()->selection()) {
-            for (int row = range.top(); row <= range.bottom(); ++row)
-                modelRows.insert(row);
-        }
+std::vector<RowRange> StringGrid::HighlightedRanges() const {
+    std::vector<RowRange> ranges;
+    if (selectionModel())
+        for (const QItemSelectionRange& range : selectionModel()->selection())
+            ranges.push_back({range.top(), range.bottom()});
+    std::sort(ranges.begin(), ranges.end(),
+              [](const RowRange& a, const RowRange& b) { return a.First < b.First; });
+    // Block mode selects cells of some columns: their rows overlap.
+    std::vector<RowRange> apart;
+    for (const RowRange& range : ranges) {
+        if (!apart.empty() && range.First <= apart.back().Last + 1)
+            apart.back().Last = std::max(apart.back().Last, range.Last);
+        else
+            apart.push_back(range);
     }
+    return apart;
+}
+
+QList<QStringList> StringGrid::HighlightedRows() const {
     QList<QStringList> rows;
-    for (const int modelRow : modelRows) {
-        QStringList cells;
-        bool empty = true;
-        for (int col = 0; col < ColCount(); ++col) {
-            cells << Cells(col, modelRow + FixedRows);
-            empty = empty && cells.back().isEmpty();
+    for (const RowRange& range : HighlightedRanges()) {
+        for (int modelRow = range.First; modelRow <= range.Last; ++modelRow) {
+            QStringList cells;
+            bool empty = true;
+            for (int col = 0; col < ColCount(); ++col) {
+                cells << Cells(col, modelRow + FixedRows);
+                empty = empty && cells.back().isEmpty();
+            }
+            if (!empty)
+                rows << cells;
         }
-        if (!empty)
-            rows << cells;
     }
     return rows;
 }
 
 void StringGrid::CopyHighlightedRows() {
-    const QList<QStringList> rows = HighlightedRows();
-    if (rows.isEmpty())
+    std::unique_ptr<QMimeData> data;
+    // A model that copies its rows itself copies them faster than their texts are made.
+    if (const auto* copier = dynamic_cast<const RowCopier*>(model())) {
+        std::shared_ptr<const CopiedRows> rows = copier->CopyRows(HighlightedRanges());
+        if (rows->Count() == 0)
+            return;
+        data = RowsAsMimeData(std::move(rows));
+    } else {
+        const QList<QStringList> rows = HighlightedRows();
+        if (rows.isEmpty())
+            return;
+        data = RowsAsMimeData(rows);
+    }
+    QGuiApplication::clipboard()->setMimeData(data.release());
+}
+
+void StringGrid::PointedAt(QPoint where) {
+    // In block mode the view's own press has chosen the cell.
+    if (selection_ != SelectionKind::Rows)
         return;
-    QGuiApplication::clipboard()->setMimeData(RowsAsMimeData(rows).release());
+    const QModelIndex index = indexAt(where);
+    if (!index.isValid())
+        return;
+    const int row = index.row() + FixedRows;
+    // Copy takes a highlight of several rows whole when it is opened on one of them, as
+    // spreadsheets do; the commands still act on the row pointed at.
+    const bool inHighlight =
+        HighlightFirst() < HighlightLast() && row >= HighlightFirst() && row <= HighlightLast();
+    if (!UserMoves(index.column(), row))
+        return;
+    SetCurrent(row, index.column());
+    if (!inHighlight)
+        MakeCurrent(row);
 }
 
 void StringGrid::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu's commands act on the row pointed at: it becomes current as by a left click. The
+    // menu key leaves the current row.
+    if (event->reason() == QContextMenuEvent::Mouse)
+        PointedAt(event->pos());
     QMenu menu(this);
     // A menu is a window of its own: it would take the application's font, not the grid's.
     menu.setFont(font());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TableClipboard.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,9 +65,13 @@ public:
     // The highlighted rows, top to bottom, each as its cells read (column 0 first); a row whose
     // cells are all empty (the empty last row of a ticket table) is left out.
     QList<QStringList> HighlightedRows() const;
-    // Puts them on the clipboard as a spreadsheet takes them; also on Ctrl+C.
+    // Puts them on the clipboard as a spreadsheet takes them; also on Ctrl+C. What is copied
+    // stays as it was when copied. A model that is a RowCopier copies them itself, and their
+    // texts are written only when the clipboard is read.
     void CopyHighlightedRows();
-    // The context menu offers "Копировать" and, after a separator, these commands. Not owned.
+    // The context menu offers "Копировать" and, after a separator, these commands. Not owned. A
+    // right click first makes its row current as a left click does (OnSelectCell asked), so that
+    // they act on that row; on a row inside a highlight of several, the highlight stays for Copy.
     QList<QAction*> ContextActions;
 
     // Asked before the user makes a cell current; setting canSelect to false refuses the move.
@@ -91,6 +97,8 @@ private:
     void PaintCorner(QWidget* corner);
 
     bool UserMoves(int col, int row);
+    // A right click on the cells at `where`.
+    void PointedAt(QPoint where);
     void MakeCurrent(int row);
     void SetCurrent(int row, int col);
     void Highlight(int from, int to);
@@ -100,6 +108,8 @@ private:
     int LastFullyVisibleRow() const;
     int KeyTarget(int key, Qt::KeyboardModifiers modifiers) const;
     QModelIndex IndexOf(int col, int row) const;
+    // The model rows highlighted, in order and apart from each other.
+    std::vector<RowRange> HighlightedRanges() const;
 
     QWidget* corner_ = nullptr;     // shows cell (0, 0), over the view's corner button
     QObject* modelWatch_ = nullptr; // holds the connections to the model's signals

@@ -76,8 +76,23 @@ bool Replace(const std::string& target, const OpenFile* old, const FileContent& 
     SyncFolderOf(target);
     stamp = StampAfterRename(target, written);
     if (old)
-        DropKeptCopies(target, old->Identity());
+        DropKeptCopies(old->Identity());
     return true;
+}
+
+// A new file where no hidden one can be made beside it (its path would be too long): written
+// under its own name, which no file had, and removed again on a failure.
+FileStamp WriteNewFile(const std::string& target, const FileContent& content) {
+    OpenFile file(target, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    try {
+        content(file);
+        file.Sync();
+    } catch (...) {
+        RemoveName(target);
+        throw;
+    }
+    file.Refresh();
+    return StampOf(file.Status());
 }
 
 } // namespace
@@ -86,7 +101,7 @@ FileStamp SaveFileDurably(const std::string& path, const FileContent& content) {
     const std::string target = FollowLinks(path);
     std::optional<OpenFile> old;
     OpenLocked(target, old);
-    RemoveStaleFiles(target);
+    RemoveStaleFiles(target, IsKeptCopyInUse);
     // Once the content is synced, closing has nothing left to report: the descriptors are closed
     // (and the lock released) as they go out of scope.
     FileStamp stamp;
@@ -95,6 +110,6 @@ FileStamp SaveFileDurably(const std::string& path, const FileContent& content) {
     if (!linked && Replace(target, old ? &*old : nullptr, content, stamp))
         return stamp;
     if (!old)
-        throw AccessDenied(); // no file to write in place, and none may be made
+        return WriteNewFile(target, content);
     return SaveInPlace(*old, target, content);
 }

@@ -4,6 +4,7 @@
 #include "store/DurableSave.h"
 
 #include "store/FileErrors.h"
+#include "store/FileNames.h"
 #include "store/FileStamp.h"
 #include "store/HiddenFile.h"
 #include "store/InPlaceSave.h"
@@ -81,12 +82,28 @@ void TakePlaceOf(HiddenFile& replacement, const std::string& target, bool existi
     replacement.Moved();
 }
 
+// A new file where no hidden one can be made beside it (its path would be too long): written
+// under its own name, which no file had, and removed again on a failure.
+FileStamp WriteNewFile(const std::string& target, const FileContent& content) {
+    {
+        OpenFile file(target, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        try {
+            content(file);
+            file.Sync();
+        } catch (...) {
+            RemoveName(target);
+            throw;
+        }
+    }
+    return StampOf(target);
+}
+
 } // namespace
 
 FileStamp SaveFileDurably(const std::string& target, const FileContent& content) {
     std::optional<OpenFile> old;
     OpenExisting(target, old);
-    RemoveStaleFiles(target);
+    RemoveStaleFiles(target, IsKeptCopyInUse);
     // Writing in place is what is left where no new file can be made in the folder, and for a
     // file with several hard links, which a new file would part from the others.
     if (old && old->Status().st_nlink > 1)
@@ -96,7 +113,7 @@ FileStamp SaveFileDurably(const std::string& target, const FileContent& content)
     HiddenFile replacement(target, 0666);
     if (!replacement.Made()) {
         if (!old)
-            throw AccessDenied(); // no file to write in place, and none may be made
+            return WriteNewFile(target, content);
         return SaveInPlace(*old, target, content);
     }
     content(replacement.File());
@@ -107,6 +124,6 @@ FileStamp SaveFileDurably(const std::string& target, const FileContent& content)
     old.reset();
     TakePlaceOf(replacement, target, existing);
     if (existing)
-        DropKeptCopies(target, replaced);
+        DropKeptCopies(replaced);
     return StampOf(target);
 }

@@ -29,6 +29,12 @@ EInOutError AccessDenied() {
     return EInOutError(5, "File access denied");
 }
 
+EInOutError FileBusy() {
+    // The user's words, not the system's: the wait showed them already. The error box adds the
+    // full stop.
+    return EInOutError(32, "Файл занят другой программой");
+}
+
 EInOutError InvalidNumber() {
     return EInOutError(106, "Invalid numeric input");
 }

@@ -17,6 +17,9 @@ EInOutError TooManyOpenFiles();
 EInOutError OtherIoError(int code);
 // A file that may not be opened as asked, or that is no regular file.
 EInOutError AccessDenied();
+// A lock that another program held for longer than the wait for it: code 32, as Windows says of
+// a file in use by another program.
+EInOutError FileBusy();
 // An integer or real field that holds no number of its kind.
 EInOutError InvalidNumber();
 // The folder part of a path: "." for a bare name, "/" for a name in the root.

@@ -22,6 +22,10 @@ bool NameTaken(const EInOutError& failure) {
     return failure.ErrorCode == EEXIST;
 }
 
+bool NameTooLong(const EInOutError& failure) {
+    return failure.ErrorCode == ENAMETOOLONG;
+}
+
 void RenameOver(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         throw OsError(errno, to);
@@ -39,6 +43,12 @@ bool StillNames(const std::string& path, const OpenFile& file) {
 
 bool IsOwnFile(const OpenFile& file) {
     return file.Status().st_uid == ::geteuid();
+}
+
+bool FolderIsPrivate(const std::string& path) {
+    struct stat folder {};
+    return ::stat(FolderOf(path).c_str(), &folder) == 0 && folder.st_uid == ::geteuid() &&
+           (folder.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) == 0;
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {

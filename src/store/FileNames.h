@@ -29,6 +29,9 @@ std::string NameOf(const std::string& path);
 
 // Whether opening a new file failed only because its name is taken already.
 bool NameTaken(const EInOutError& failure);
+// Whether opening a new file failed because its name or its whole path is longer than the
+// system takes.
+bool NameTooLong(const EInOutError& failure);
 // Gives the file at `from` the name `to` in the same folder, replacing what had that name; the
 // file may be open (OpenFile lets it be renamed). Throws the failure.
 void RenameOver(const std::string& from, const std::string& to);
@@ -38,6 +41,9 @@ void RemoveName(const std::string& path);
 bool StillNames(const std::string& path, const OpenFile& file);
 // Whether the file belongs to the user who runs the program.
 bool IsOwnFile(const OpenFile& file);
+// Whether the folder that holds `path` is the user's own and no one else may put names into it:
+// only there may a file keep a predictable companion.
+bool FolderIsPrivate(const std::string& path);
 // The names in `folder`, hidden ones included; none when it cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder);
 

@@ -30,6 +30,10 @@ bool NameTaken(const EInOutError& failure) {
     return failure.ErrorCode == ERROR_FILE_EXISTS || failure.ErrorCode == ERROR_ALREADY_EXISTS;
 }
 
+bool NameTooLong(const EInOutError& failure) {
+    return failure.ErrorCode == ERROR_FILENAME_EXCED_RANGE;
+}
+
 void RenameOver(const std::string& from, const std::string& to) {
     // The rename is on the disk when the call returns: a folder cannot be synced on Windows.
     if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
@@ -52,6 +56,12 @@ bool StillNames(const std::string& path, const OpenFile& file) {
 // Who may remove a file is the folder's security settings' matter: the user's own folders
 // hold the user's own files.
 bool IsOwnFile(const OpenFile& /*file*/) {
+    return true;
+}
+
+// Who may add names to a folder is its security settings' matter, which the kept copy does
+// not read: its name is random there as everywhere.
+bool FolderIsPrivate(const std::string& /*path*/) {
     return true;
 }
 

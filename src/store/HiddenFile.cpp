@@ -5,6 +5,7 @@
 #include "store/FileErrors.h"
 #include "store/FileNames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string_view>
@@ -14,25 +15,39 @@
 namespace {
 
 constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t SuffixLength = 8;
+constexpr std::size_t RandomLength = 8;
+// The two dots and the random part.
+constexpr std::size_t FixedLength = RandomLength + 2;
+// As much of a short name as a hidden name keeps, however long that makes it.
+constexpr std::size_t ShortName = 16;
 
-// ".name." for the file `target`: the start of the names of its hidden files.
-std::string HiddenPrefix(const std::string& target) {
-    // Room for the dot and the suffix within the longest name a folder takes.
-    return '.' + NameOf(target).substr(0, MaxNameLength - 16) + '.';
+// ".name." for the file `target`: the start of the names of its hidden files that end in
+// `suffix`. The name part is cut so that the hidden name is no longer than the target's name,
+// or than the longest name a folder takes.
+std::string HiddenPrefix(const std::string& target, std::size_t suffixLength) {
+    const std::string name = NameOf(target);
+    const std::size_t fixed = FixedLength + suffixLength;
+    const std::size_t longest = std::min(MaxNameLength, std::max(name.size(), fixed + ShortName));
+    return '.' + name.substr(0, longest - fixed) + '.';
 }
 
-std::string HiddenName(const std::string& target) {
-    static std::mt19937 random{std::random_device{}()};
+// A fresh random part for every name, from the system's source: a name made a moment before
+// tells nothing of the next one, in this process or in another one forked from it.
+std::string RandomPart() {
+    std::random_device source;
     std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
-    std::string name = HiddenPrefix(target);
-    for (std::size_t i = 0; i < SuffixLength; ++i)
-        name += Letters[letter(random)];
-    return FolderOf(target) + '/' + name;
+    std::string part;
+    for (std::size_t i = 0; i < RandomLength; ++i)
+        part += Letters[letter(source)];
+    return part;
+}
+
+std::string HiddenName(const std::string& target, const std::string& suffix) {
+    return FolderOf(target) + '/' + HiddenPrefix(target, suffix.size()) + RandomPart() + suffix;
 }
 
 bool IsHiddenNameOf(std::string_view name, std::string_view prefix) {
-    if (name.size() != prefix.size() + SuffixLength || !name.starts_with(prefix))
+    if (name.size() != prefix.size() + RandomLength || !name.starts_with(prefix))
         return false;
     return name.substr(prefix.size()).find_first_not_of(Letters) == std::string_view::npos;
 }
@@ -52,15 +67,17 @@ void RemoveUnheld(const std::string& path) {
     }
 }
 
-HiddenFile::HiddenFile(const std::string& target, mode_t mode) {
+HiddenFile::HiddenFile(const std::string& target, mode_t mode, const std::string& suffix) {
+    // Whatever someone else put at a name (a file, a link, a folder, a pipe) only makes the
+    // next random name be tried.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        Path = HiddenName(target);
+        Path = HiddenName(target, suffix);
         try {
             Content.emplace(Path, O_RDWR | O_CREAT | O_EXCL, mode);
         } catch (const EInOutError& e) {
             if (NameTaken(e))
                 continue;
-            if (e.ErrorCode == AccessDenied().ErrorCode)
+            if (e.ErrorCode == AccessDenied().ErrorCode || NameTooLong(e))
                 return;
             throw;
         }
@@ -86,10 +103,21 @@ void HiddenFile::Discard() {
     Content.reset();
 }
 
-void RemoveStaleFiles(const std::string& target) {
+void RemoveStaleFiles(const std::string& target,
+                      const std::function<bool(const std::string&)>& isNeeded) {
     const std::string folder = FolderOf(target);
-    const std::string prefix = HiddenPrefix(target);
-    for (const std::string& name : NamesIn(folder))
-        if (IsHiddenNameOf(name, prefix))
-            RemoveUnheld(std::string(folder).append(1, '/').append(name));
+    const std::string prefix = HiddenPrefix(target, 0);
+    const std::string keptPrefix = HiddenPrefix(target, KeptSuffix.size());
+    for (const std::string& name : NamesIn(folder)) {
+        const std::string path = std::string(folder).append(1, '/').append(name);
+        // A save's hidden file, or a kept copy that no index needs any more.
+        const bool stale =
+            IsHiddenNameOf(name, prefix) ||
+            (name.ends_with(KeptSuffix) &&
+             IsHiddenNameOf(std::string_view(name).substr(0, name.size() - KeptSuffix.size()),
+                            keptPrefix) &&
+             !isNeeded(path));
+        if (stale)
+            RemoveUnheld(path);
+    }
 }

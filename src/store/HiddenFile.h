@@ -4,19 +4,23 @@
 
 #include "store/OpenFile.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <sys/types.h>
 
-// A new file under a hidden, unique name beside `target` (".name.xxxxxxxx"), created
-// exclusively and locked for as long as it is open, so that a later save can tell a file that
-// a live save writes from one that a killed save left. Removed again unless renamed.
+// A new file under a hidden name beside `target` (".name.xxxxxxxx" and `suffix`) with a random
+// part, created exclusively, so that no one can take the name before it; locked for as long as
+// it is open, so that a later save can tell a file that a live save writes from one that a
+// killed save left. Removed again unless renamed. The name is no longer than the target's own
+// (the name part is shortened), so that it fits wherever the target's path fits, except for
+// names shorter than the random part.
 class HiddenFile {
 public:
-    // Where the folder takes no new file, Made() is false; other failures are thrown. A new
-    // file gets `mode` less the umask.
-    HiddenFile(const std::string& target, mode_t mode);
+    // Where the folder takes no new file, or the name would make the path too long, Made() is
+    // false; other failures are thrown. A new file gets `mode` less the umask.
+    HiddenFile(const std::string& target, mode_t mode, const std::string& suffix = {});
     HiddenFile(const HiddenFile&) = delete;
     HiddenFile& operator=(const HiddenFile&) = delete;
     ~HiddenFile();
@@ -41,6 +45,11 @@ private:
 // Removes the file at `path` when it is the user's own regular file and no one holds it locked.
 void RemoveUnheld(const std::string& path);
 
+// The end of the name of a kept copy's hidden file.
+inline const std::string KeptSuffix = ".kept";
+
 // Removes the hidden files of `target` that saves killed part-way left behind: those that no
-// live save holds locked.
-void RemoveStaleFiles(const std::string& target);
+// live save holds locked. A kept copy (a name that ends in KeptSuffix) goes only where
+// `isNeeded` says that no index names it.
+void RemoveStaleFiles(const std::string& target,
+                      const std::function<bool(const std::string&)>& isNeeded);

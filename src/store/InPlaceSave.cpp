@@ -2,6 +2,7 @@
 
 #include "store/InPlaceSave.h"
 
+#include "store/ContentSum.h"
 #include "store/FileStatus.h"
 #include "store/KeptCopy.h"
 #include "store/TicketUnit.h"
@@ -10,10 +11,14 @@
 
 namespace {
 
-std::uint64_t MeasuredSize(const FileContent& content) {
-    OpenFile counter{OpenFile::Measuring{}};
+// The content's length and checksum, from a run that writes nothing: the kept copy records
+// them, so that a later Open knows a file that this save completed.
+ContentMark Measure(const FileContent& content) {
+    ContentSum sum;
+    OpenFile counter{
+        OpenFile::Measuring{[&sum](const char* data, std::size_t count) { sum.Add(data, count); }}};
     content(counter);
-    return counter.Written();
+    return {counter.Written(), sum.Value()};
 }
 
 // Blocks for the new content, so that a full disk fails here, before the old content is touched.
@@ -43,10 +48,10 @@ void WriteOver(OpenFile& file, std::uint64_t oldSize, std::uint64_t newSize,
 } // namespace
 
 FileStamp SaveInPlace(OpenFile& file, const std::string& target, const FileContent& content) {
-    const std::uint64_t newSize = MeasuredSize(content);
-    KeptCopy copy(file, target);
+    const ContentMark next = Measure(content);
+    KeptCopy copy(file, target, next);
     try {
-        WriteOver(file, file.Size(), newSize, content);
+        WriteOver(file, file.Size(), next.Size, content);
     } catch (const EInOutError& failure) {
         if (!copy.PutBack(file))
             throw EInOutError(failure.ErrorCode, std::string(failure.what()) + ". " + copy.Where());

@@ -3,10 +3,9 @@
 #include "store/OpenFile.h"
 
 #include "store/FileErrors.h"
+#include "store/LockWait.h"
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -37,8 +36,9 @@ OpenFile::OpenFile(const std::string& path, int flags, mode_t mode)
     }
 }
 
-OpenFile::OpenFile(Measuring)
-    : Fd(-1) {}
+OpenFile::OpenFile(Measuring how)
+    : Fd(-1)
+    , Seen(std::move(how.See)) {}
 
 OpenFile::~OpenFile() {
     if (Fd >= 0)
@@ -62,8 +62,11 @@ void OpenFile::Fail(int error) const {
 
 void OpenFile::Write(const char* data, std::size_t count) {
     WrittenBytes += count;
-    if (Fd < 0)
+    if (Fd < 0) {
+        if (Seen)
+            Seen(data, count);
         return;
+    }
     while (count > 0) {
         const ssize_t written = ::write(Fd, data, count);
         if (written < 0) {
@@ -107,22 +110,21 @@ bool OpenFile::Reserve(std::uint64_t length) {
     return true;
 }
 
-void OpenFile::Lock() {
-    using namespace std::chrono_literals;
-    // Another save of the file takes well under this; a program that keeps the lock for longer
-    // must not hang the caller.
-    const auto giveUp = std::chrono::steady_clock::now() + 10s;
-    while (::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        // A file system without locks (some network and user-space ones): two saves of one
-        // file cannot be kept apart there, but each is still whole.
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
-            return;
-        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > giveUp)
+void OpenFile::Lock(bool shared) {
+    WaitForLock([this, shared] {
+        while (::flock(Fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EWOULDBLOCK)
+                return false;
+            // A file system without locks (some network and user-space ones): two saves of one
+            // file cannot be kept apart there, but each is still whole.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+                return true;
             Fail(errno);
-        std::this_thread::sleep_for(5ms);
-    }
+        }
+        return true;
+    });
 }
 
 bool OpenFile::TryLock(bool shared) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -25,9 +26,11 @@ public:
     // the umask. Only a regular file is a ticket file: a pipe, device or socket is refused with
     // "File access denied" at once, without waiting for a writer or a reader. Throws any failure.
     OpenFile(const std::string& path, int flags, mode_t mode = 0666);
-    // No file at all: Write only counts the bytes, so the size of a content is known before any
-    // of it is written.
-    struct Measuring {};
+    // No file at all: Write only counts the bytes (and shows them to See, when given), so the
+    // size and the checksum of a content are known before any of it is written.
+    struct Measuring {
+        std::function<void(const char*, std::size_t)> See;
+    };
     explicit OpenFile(Measuring);
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -58,9 +61,10 @@ public:
     // of room; false where the file system cannot reserve, other failures are thrown.
     bool Reserve(std::uint64_t length);
 
-    // Takes the advisory lock that keeps two saves of one file apart. Waits a few seconds for
-    // another holder, then fails. Where the file system keeps no locks, it takes none.
-    void Lock();
+    // Takes the advisory lock that keeps two saves of one file apart (exclusive), or a reader
+    // from a save half done (shared). While another program holds it, waits as the installed
+    // lock wait says (LockWait.h). Where the file system keeps no locks, it takes none.
+    void Lock(bool shared = false);
     // Whether the lock could be had at once; shared is enough to tell that no save holds it.
     bool TryLock(bool shared);
 
@@ -78,4 +82,5 @@ private:
     FileIdentity Id;
     std::uint64_t Length = 0;
     std::uint64_t WrittenBytes = 0;
+    std::function<void(const char*, std::size_t)> Seen;
 };

@@ -3,12 +3,11 @@
 #include "store/OpenFile.h"
 
 #include "store/FileErrors.h"
+#include "store/LockWait.h"
 #include "store/WindowsApi.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -87,8 +86,9 @@ void OpenFile::Refresh() {
 
 void OpenFile::TakeStatus() {}
 
-OpenFile::OpenFile(Measuring)
-    : Fd(-1) {}
+OpenFile::OpenFile(Measuring how)
+    : Fd(-1)
+    , Seen(std::move(how.See)) {}
 
 OpenFile::~OpenFile() {
     if (Fd >= 0)
@@ -101,8 +101,11 @@ void OpenFile::Fail(int error) const {
 
 void OpenFile::Write(const char* data, std::size_t count) {
     WrittenBytes += count;
-    if (Fd < 0)
+    if (Fd < 0) {
+        if (Seen)
+            Seen(data, count);
         return;
+    }
     while (count > 0) {
         const auto piece = static_cast<unsigned>(std::min<std::size_t>(count, 1U << 30));
         const int written = ::_write(Fd, data, piece);
@@ -167,19 +170,17 @@ bool LockByte(int fd, DWORD flags) {
 
 } // namespace
 
-void OpenFile::Lock() {
-    using namespace std::chrono_literals;
-    // Another save of the file takes well under this; a program that keeps the lock for longer
-    // must not hang the caller.
-    const auto giveUp = std::chrono::steady_clock::now() + 10s;
-    while (!LockByte(Fd, LOCKFILE_EXCLUSIVE_LOCK)) {
+void OpenFile::Lock(bool shared) {
+    WaitForLock([this, shared] {
+        if (LockByte(Fd, shared ? 0 : LOCKFILE_EXCLUSIVE_LOCK))
+            return true;
         const DWORD error = ::GetLastError();
+        if (error == ERROR_LOCK_VIOLATION)
+            return false;
         if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION)
-            return; // a file system without locks: each save is still whole
-        if (error != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() > giveUp)
-            throw WindowsError(error, PathName);
-        std::this_thread::sleep_for(5ms);
-    }
+            return true; // a file system without locks: each save is still whole
+        throw WindowsError(error, PathName);
+    });
 }
 
 bool OpenFile::TryLock(bool shared) {

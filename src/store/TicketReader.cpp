@@ -260,6 +260,9 @@ std::unique_ptr<TTicket> NextTicket(FileWindow& window, const char*& position) {
 
 FileStamp LoadTicketFile(const std::string& path, std::size_t windowBytes) {
     OpenFile in(path, O_RDONLY);
+    // Another instance saving in place holds the exclusive lock until the new list is whole: the
+    // read waits for it, so it gets the old list or the new one, never part of each.
+    in.Lock(true);
     try {
         FileWindow window(in, windowBytes);
         const char* position = window.Begin();

@@ -1,6 +1,7 @@
 #include "ui/FoundTickets.h"
 
 #include "store/TicketUnit.h"
+#include "ui/CopiedTickets.h"
 
 #include <algorithm>
 #include <bit>
@@ -223,7 +224,7 @@ char* FoundTickets::Room(std::size_t bytes) {
     return free;
 }
 
-void FoundTickets::Append(const TTicket& ticket) {
+template <class Ticket> void FoundTickets::AppendCopy(const Ticket& ticket) {
     const std::string_view from = ticket.FromPoint;
     const std::string_view to = ticket.ToPoint;
     const bool marked = count % MarkEvery == 0;
@@ -252,6 +253,14 @@ void FoundTickets::Append(const TTicket& ticket) {
     lastDeparture = departure;
     free = out;
     ++count;
+}
+
+void FoundTickets::Append(const TTicket& ticket) {
+    AppendCopy(ticket);
+}
+
+void FoundTickets::Append(const Fields& ticket) {
+    AppendCopy(ticket);
 }
 
 void FoundTickets::Clear() {
@@ -303,6 +312,12 @@ QVariant FoundTicketsModel::data(const QModelIndex& index, int role) const {
 
 QVariant FoundTicketsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     return TicketHeaderText(section, orientation, role);
+}
+
+std::shared_ptr<const CopiedRows>
+FoundTicketsModel::CopyRows(const std::vector<RowRange>& ranges) const {
+    return CopiedTickets::Copy(ranges, static_cast<int>(found.Count()), dateForm,
+                               [this](int row) { return found.At(static_cast<std::size_t>(row)); });
 }
 
 void FoundTicketsModel::ShowFound(const std::function<void(FoundTickets&)>& find,

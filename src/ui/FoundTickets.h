@@ -3,6 +3,7 @@
 // The search window's results: compact copies of the tickets found, and a model over them.
 
 #include "platform/RegionalSettings.h"
+#include "platform/TableClipboard.h"
 #include "ui/TicketColumns.h"
 
 #include <QAbstractTableModel>
@@ -34,6 +35,8 @@ public:
     };
 
     void Append(const TTicket& ticket);
+    // A copy of another copy's fields, which may go when this one is made.
+    void Append(const Fields& ticket);
     void Clear();
     std::size_t Count() const { return count; }
     // Quickest for the copies in order, as a view reads them: each is read on from the one
@@ -41,6 +44,8 @@ public:
     Fields At(std::size_t index) const;
 
 private:
+    // A ticket of the list or another copy's fields.
+    template <class Ticket> void AppendCopy(const Ticket& ticket);
     // Room for a record of at most `bytes`, in the block being filled or the next one.
     char* Room(std::size_t bytes);
     void NextBlock(std::size_t bytes);
@@ -72,7 +77,7 @@ private:
 };
 
 // The found tickets as the ticket table wrote them when they were found; one empty row ends it.
-class FoundTicketsModel : public QAbstractTableModel {
+class FoundTicketsModel : public QAbstractTableModel, public RowCopier {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -82,6 +87,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // Copies of the rows' copies: the next search reuses the memory of these.
+    std::shared_ptr<const CopiedRows> CopyRows(const std::vector<RowRange>& ranges) const override;
 
     // Shows the tickets that `find` copies, in this date-time form from now on. The copies shown
     // before are let go first and their memory holds the new ones; should `find` fail, none is

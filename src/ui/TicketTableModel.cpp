@@ -1,6 +1,7 @@
 #include "ui/TicketTableModel.h"
 
 #include "store/TicketUnit.h"
+#include "ui/CopiedTickets.h"
 
 #include <new>
 
@@ -51,6 +52,12 @@ QVariant TicketTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant TicketTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     return TicketHeaderText(section, orientation, role);
+}
+
+std::shared_ptr<const CopiedRows>
+TicketTableModel::CopyRows(const std::vector<RowRange>& ranges) const {
+    return CopiedTickets::Copy(ranges, TicketCount(), dateForm,
+                               [this](int row) -> const TTicket& { return *TicketAt(row); });
 }
 
 void TicketTableModel::Add(std::unique_ptr<TTicket> ticket) {

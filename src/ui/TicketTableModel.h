@@ -4,6 +4,7 @@
 // changes. A cell's text is made when it is painted or read.
 
 #include "platform/RegionalSettings.h"
+#include "platform/TableClipboard.h"
 #include "ui/TicketColumns.h"
 
 #include <QAbstractTableModel>
@@ -17,7 +18,7 @@ class TTicket;
 // Row r shows the ticket at list position r + 1; one empty row ends the table. Every change of
 // the list goes through here, so that the rows and the list never part: a paint between two
 // commands finds no freed ticket.
-class TicketTableModel : public QAbstractTableModel {
+class TicketTableModel : public QAbstractTableModel, public RowCopier {
     Q_OBJECT
 public:
     explicit TicketTableModel(const RegionalSettings& settings, QObject* parent = nullptr);
@@ -27,6 +28,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // Copies of the rows' tickets, which the list's later changes do not reach.
+    std::shared_ptr<const CopiedRows> CopyRows(const std::vector<RowRange>& ranges) const override;
 
     int TicketCount() const { return shown; }
     // The ticket of row `row`, or null for the empty row.

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "platform/Application.h"
+#include "platform/FileName.h"
 #include "platform/StringGrid.h"
 #include "support/ModalAnswerer.h"
 #include "support/ProgramWindows.h"
@@ -10,6 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
 class TestCommandLine : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -19,6 +26,7 @@ private Q_SLOTS:
     void namesTheFileByItsFullPath();
     void namedFileIsOpenedAsByOpen();
     void namedFileWaitsForTheWindowToBeActive();
+    void namedFileThatIsNotUtf8IsOpened();
     void unreadableNamedFileShowsTheErrorBox_data();
     void unreadableNamedFileShowsTheErrorBox();
 
@@ -93,6 +101,31 @@ void TestCommandLine::namedFileIsOpenedAsByOpen() {
     QCOMPARE(grid->Cells(3, 1), QStringLiteral("Дубай"));
     QVERIFY(!TTicket::Modified);
     QCOMPARE(windows.Main->SelectedRow, 0);
+}
+
+// A CP1251 name from a shell, relative to the folder it runs in: the window reads the file that
+// the bytes name and saves it back under them.
+void TestCommandLine::namedFileThatIsNotUtf8IsOpened() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16");
+#else
+    const QByteArray name = "\xEA\xE0\xF1\xF1\xE0.txt";
+    const QString written = WriteTicketFile();
+    const QByteArray full = QFile::encodeName(folder->path()) + '/' + name;
+    QVERIFY(::rename(QFile::encodeName(written).constData(), full.constData()) == 0);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder->path()));
+    const char* const argv[] = {"tarvelo", name.constData()};
+    TakeCommandLineNames(2, argv);
+    const ProgramCommand command = ReadCommandLine({"tarvelo", QFile::decodeName(name)});
+    QDir::setCurrent(before);
+    OpenWhenRunning(*windows.Main, command.TicketFile);
+    QTRY_COMPARE(windows.Main->windowTitle(),
+                 QStringLiteral("Тарвело - ") + QFile::decodeName(full));
+    QCOMPARE(windows.Main->StringGrid1->Cells(0, 1), QStringLiteral("77"));
+    QCOMPARE(QByteArray::fromStdString(windows.Main->TicketFile.Path()), full);
+    QVERIFY(::unlink(full.constData()) == 0);
+#endif
 }
 
 void TestCommandLine::namedFileWaitsForTheWindowToBeActive() {

@@ -2,12 +2,13 @@
 # End-to-end run of the real program in a virtual X screen, driven by real input events.
 #   tests/e2e/run.sh <path-to-tarvelo>
 #
-# First run: add a ticket through the editor with Cyrillic text, save it with Ctrl+S through the
-# save dialog, close (no question, the list is saved). Second run: the file named on the command
-# line (by a relative name) is open at start, its ticket in the table's first row, which F3 edits.
-# Third run: open the file, search for the ticket, select and delete it, close and answer Yes to
-# the unsaved-changes question. Checks the window titles at every step, the exit codes and the
-# file's bytes after each run.
+# First run: add a ticket through the editor with Cyrillic text (a refused letter in between and a
+# click on the next field after it), save it with Ctrl+S through the save dialog, close (no
+# question, the list is saved). Second run: the file named on the command line (by a relative
+# name) is open at start, its ticket in the table's first row, which F3 edits, and so does the
+# context menu's Edit opened on that row by a right click. Third run: open the file, search for
+# the ticket, select and delete it, close and answer Yes to the unsaved-changes question. Checks
+# the window titles at every step, the exit codes and the file's bytes after each run.
 #
 # Exit code 77 (skipped) when Xvfb, openbox, xdotool or setxkbmap is missing.
 # E2E_TIMEOUT (seconds, default 20) bounds every wait; E2E_KEEP=1 keeps the work folder.
@@ -290,8 +291,23 @@ key shift+Tab ctrl+a
 press_text "$to"
 key shift+Tab ctrl+a
 press_text "$from"
+
+begin "a refused letter, then a click on the next field"
+# The departure point refuses a Greek letter, which the ticket file cannot hold, and says so beside
+# the field. A click on the destination field just below must reach that field, and the typing
+# after it too: were the click lost, the destination would go into the departure point.
+editor=$(xdotool getactivewindow)
+key Greek_alpha
+sleep 0.5
+shot refusal
+# Level with the upper part of the destination field, where a tool tip under the departure point
+# would stand.
+xdotool mousemove --window "$editor" 200 145 click 1
+sleep 0.3
+key ctrl+a
+press_text "$to"
 shot editor
-key Tab Tab Tab Tab space # Save
+key Tab Tab Tab space # Save
 
 begin "editor closed with the ticket"
 wait_active "Тарвело"
@@ -323,6 +339,17 @@ key Up F3
 wait_active "Редактор билетов"
 shot editor-of-named-file
 key alt+F4 # closes the editor as Cancel
+
+begin "the context menu edits the row right-clicked"
+# The empty last row is current, where Edit does nothing; a right click on row 1 makes that row
+# current, so the menu's Edit, the last item but one, opens its ticket.
+wait_active "Тарвело - $ticket_file"
+key ctrl+End
+xdotool mousemove --window "$main" 166 92 click 3
+sleep 0.5
+key Up Up Return
+wait_active "Редактор билетов"
+key alt+F4
 
 begin "close without a question, the file unchanged"
 wait_active "Тарвело - $ticket_file"

@@ -1,6 +1,7 @@
 #include "platform/StringGrid.h"
 
 #include "platform/CellText.h"
+#include "support/RightClick.h"
 
 #include <QAction>
 #include <QApplication>
@@ -327,6 +328,24 @@ void StringGridTest::selectionByKeysAndClicks_data() {
     QTest::newRow("page keys") << QStringList{"key PgDown", "key PgUp"} << 1 << L{4, 1} << 1 << 1;
     QTest::newRow("other keys move nothing")
         << QStringList{"click 1 2", "key A", "key Tab", "key Alt+Down"} << 2 << L{2} << 2 << 2;
+    // The context menu acts on the row it is opened on.
+    QTest::newRow("right click a row")
+        << QStringList{"click 1 1", "right-click 3 3"} << 3 << L{1, 3} << 3 << 3;
+    QTest::newRow("right click the current row")
+        << QStringList{"click 1 2", "right-click 2 2"} << 2 << L{2, 2} << 2 << 2;
+    QTest::newRow("right click the empty last row")
+        << QStringList{"click 1 2", "right-click 4 4"} << 4 << L{2, 4} << 4 << 4;
+    QTest::newRow("right click in a highlight keeps it")
+        << QStringList{"click 1 1", "shift-click 1 3", "right-click 2 2"} << 2 << L{1, 2} << 1 << 3;
+    QTest::newRow("right click beside a highlight drops it")
+        << QStringList{"click 1 1", "shift-click 1 2", "right-click 2 4"} << 4 << L{1, 4} << 4 << 4;
+    QTest::newRow("right click the header row")
+        << QStringList{"click 1 2", "right-header 3"} << 2 << L{2} << 2 << 2;
+    QTest::newRow("right click column 0")
+        << QStringList{"click 1 2", "right-fixed 4"} << 2 << L{2} << 2 << 2;
+    QTest::newRow("right click below the rows")
+        << QStringList{"click 1 2", "right-below"} << 2 << L{2} << 2 << 2;
+    QTest::newRow("menu key") << QStringList{"click 1 2", "menu-key"} << 2 << L{2} << 2 << 2;
 }
 
 void StringGridTest::selectionByKeysAndClicks() {
@@ -336,7 +355,35 @@ void StringGridTest::selectionByKeysAndClicks() {
     f.grid.setFocus();
     for (const QString& step : steps) {
         const QStringList words = step.split(u' ');
-        if (words[0] == u"click" || words[0] == u"shift-click") {
+        if (words[0] == u"right-click") {
+            RightClick(f.grid.viewport(), f.CellCenter(words[1].toInt(), words[2].toInt()));
+        } else if (words[0] == u"right-header") {
+            QHeaderView* header = f.grid.horizontalHeader();
+            RightClick(header->viewport(),
+                       {header->sectionViewportPosition(words[1].toInt()) + 20, 10});
+        } else if (words[0] == u"right-fixed") {
+            QHeaderView* header = f.grid.verticalHeader();
+            RightClick(header->viewport(),
+                       {20, header->sectionViewportPosition(words[1].toInt() - 1) + 10});
+        } else if (words[0] == u"right-below") {
+            RightClick(f.grid.viewport(),
+                       {f.CellCenter(2, 4).x(), f.grid.viewport()->height() - 5});
+        } else if (words[0] == u"menu-key") {
+            // As the toolkit sends it for the menu key, which names no place.
+            QObject answering;
+            bool opened = false;
+            QTimer::singleShot(0, &answering, [&opened] {
+                QWidget* menu = QApplication::activePopupWidget();
+                opened = menu != nullptr;
+                if (menu)
+                    menu->close();
+            });
+            const QPoint inside = f.CellCenter(2, 4);
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, inside,
+                                    f.grid.viewport()->mapToGlobal(inside));
+            QApplication::sendEvent(f.grid.viewport(), &event);
+            QVERIFY(opened);
+        } else if (words[0] == u"click" || words[0] == u"shift-click") {
             const auto modifiers =
                 words[0] == u"click" ? Qt::KeyboardModifiers{} : Qt::ShiftModifier;
             QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, modifiers,
@@ -641,10 +688,10 @@ void StringGridTest::contextMenuOffersCopyAndTheOwnersCommands() {
     QCOMPARE(items, (QStringList{QStringLiteral("Копировать"), QStringLiteral("-"),
                                  QStringLiteral("Удалить билет")}));
     QCOMPARE(menuFont, f.grid.font());
-    // The right click moved nothing: the copy is of the highlighted row.
-    QCOMPARE(f.grid.Row(), 3);
+    // The menu acts on the row it was opened on.
+    QCOMPARE(f.grid.Row(), 2);
     QCOMPARE(QApplication::clipboard()->text(),
-             QStringLiteral("r3c0\tr3c1\tr3c2\tr3c3\tr3c4\tr3c5\n"));
+             QStringLiteral("r2c0\tr2c1\tr2c2\tr2c3\tr2c4\tr2c5\n"));
 }
 
 QTEST_MAIN(StringGridTest)

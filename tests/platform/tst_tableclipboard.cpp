@@ -8,6 +8,18 @@ class TestTableClipboard : public QObject {
 private Q_SLOTS:
     void rowsAsASpreadsheetTakesThem_data();
     void rowsAsASpreadsheetTakesThem();
+    void formsAreWrittenWhenTheClipboardIsRead();
+};
+
+// Rows that count how often they are read.
+class CountedRows : public CopiedRows {
+public:
+    qsizetype Count() const override { return 2; }
+    QStringList Row(qsizetype row) const override {
+        ++reads;
+        return {QString::number(row), QStringLiteral("Сочи")};
+    }
+    mutable int reads = 0;
 };
 
 void TestTableClipboard::rowsAsASpreadsheetTakesThem_data() {
@@ -39,6 +51,21 @@ void TestTableClipboard::rowsAsASpreadsheetTakesThem() {
     QVERIFY(
         data->html().contains(QStringLiteral("<table>\n") + cells + QStringLiteral("</table>")));
     QVERIFY(data->html().contains(QStringLiteral("charset=\"utf-8\"")));
+}
+
+void TestTableClipboard::formsAreWrittenWhenTheClipboardIsRead() {
+    const auto rows = std::make_shared<CountedRows>();
+    const std::unique_ptr<QMimeData> data = RowsAsMimeData(rows);
+    QCOMPARE(data->formats(), (QStringList{"text/plain", "text/html"}));
+    QVERIFY(data->hasText() && data->hasHtml());
+    QCOMPARE(rows->reads, 0);
+    // As another program reads it: bytes of a form by its name.
+    QCOMPARE(QString::fromUtf8(data->data(QStringLiteral("text/plain"))),
+             QStringLiteral("0\tСочи\n1\tСочи\n"));
+    QCOMPARE(rows->reads, 2);
+    QVERIFY(QString::fromUtf8(data->data(QStringLiteral("text/html")))
+                .contains(QStringLiteral("<tr><td>1</td><td>Сочи</td></tr>")));
+    QVERIFY(data->data(QStringLiteral("image/png")).isEmpty());
 }
 
 QTEST_MAIN(TestTableClipboard)

@@ -4,6 +4,7 @@
 #include "FaultInjection.h"
 
 #include <cerrno>
+#include <csignal>
 #include <optional>
 
 #include <dlfcn.h>
@@ -21,12 +22,7 @@ template <typename Function> Function* Next(const char* name) {
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
 
-bool Matches(Faults::Call call, int fd) {
-    if (!armed || armed->Which != call || fd <= 2)
-        return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return false;
+bool MatchesFile(Faults::Call call, const struct stat& info) {
     if (call == Faults::Call::FolderFsync)
         return S_ISDIR(info.st_mode);
     if (!S_ISREG(info.st_mode))
@@ -35,12 +31,35 @@ bool Matches(Faults::Call call, int fd) {
            (info.st_dev == armed->File.Device && info.st_ino == armed->File.Inode);
 }
 
-// Whether this matching call is one that fails.
-bool Fails(Faults::Call call, int fd) {
-    if (!Matches(call, fd))
+bool Matches(Faults::Call call, int fd) {
+    if (!armed || armed->Which != call || fd <= 2)
         return false;
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && MatchesFile(call, info);
+}
+
+bool MatchesName(Faults::Call call, const char* path) {
+    if (!armed || armed->Which != call)
+        return false;
+    struct stat info {};
+    return ::lstat(path, &info) == 0 && MatchesFile(call, info);
+}
+
+// Whether this matching call is one that fails; a plan that kills ends the process here.
+bool Hit() {
     ++seen;
-    return seen == armed->Nth || (armed->Onwards && seen > armed->Nth);
+    const bool hit = seen == armed->Nth || (armed->Onwards && seen > armed->Nth);
+    if (hit && armed->Kill)
+        ::kill(::getpid(), SIGKILL);
+    return hit;
+}
+
+bool Fails(Faults::Call call, int fd) {
+    return Matches(call, fd) && Hit();
+}
+
+bool FailsByName(Faults::Call call, const char* path) {
+    return MatchesName(call, path) && Hit();
 }
 
 } // namespace
@@ -115,6 +134,33 @@ int posix_fallocate(int fd, off_t offset, off_t length) {
     if (Fails(Faults::Call::Fallocate, fd))
         return armed->Error;
     return real(fd, offset, length);
+}
+
+int ftruncate(int fd, off_t length) {
+    static const auto real = Next<int(int, off_t)>("ftruncate");
+    if (Fails(Faults::Call::Truncate, fd)) {
+        errno = armed->Error;
+        return -1;
+    }
+    return real(fd, length);
+}
+
+int rename(const char* from, const char* to) {
+    static const auto real = Next<int(const char*, const char*)>("rename");
+    if (FailsByName(Faults::Call::Rename, from)) {
+        errno = armed->Error;
+        return -1;
+    }
+    return real(from, to);
+}
+
+int unlink(const char* path) {
+    static const auto real = Next<int(const char*)>("unlink");
+    if (FailsByName(Faults::Call::Unlink, path)) {
+        errno = armed->Error;
+        return -1;
+    }
+    return real(path);
 }
 
 } // extern "C"

@@ -105,6 +105,14 @@ inline QByteArray ReadBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
+// The old content that a kept copy holds: what comes before the record that follows it (a 1A
+// byte and the lines that say whom the copy protects).
+inline QByteArray KeptContent(const QString& copy) {
+    const QByteArray bytes = ReadBytes(copy);
+    const qsizetype record = bytes.lastIndexOf("\x1A\r\ntarvelo kept copy\r\n");
+    return record < 0 ? QByteArray("(no record)") : bytes.left(record);
+}
+
 // Every name in a folder, hidden ones included.
 inline QByteArray FolderEntries(const QString& folder) {
     return QDir(folder)

@@ -1,6 +1,7 @@
 // The ticket file on every system: the bytes a save writes and what a load reads from them.
 
 #include "TicketFileSupport.h"
+#include "store/ContentSum.h"
 #include "store/DurableSave.h"
 #include "store/KeptCopy.h"
 #include "store/OpenFile.h"
@@ -63,15 +64,19 @@ QByteArray SaveFailure(const QString& path, const FileContent& content) {
     return Failure([&] { SaveFileDurably(path.toStdString(), content); });
 }
 
-// The name under which an in-place save of the file at `path` keeps its old content: beside
-// it, or in the user's cache folder `cache`.
-QString KeptCopyName(const QString& path, const QString& cache) {
-    const FileIdentity identity = OpenFile(path.toStdString(), O_RDONLY).Identity();
-    const QString id =
-        QStringLiteral("%1-%2").arg(identity.Device, 0, 16).arg(identity.Index, 0, 16);
-    const QFileInfo file(path);
-    return cache.isEmpty() ? file.dir().filePath("." + file.fileName() + ".kept-" + id)
-                           : cache + "/tarvelo/" + id + ".kept";
+// The mark (length and checksum) a kept copy records of `bytes`.
+ContentMark MarkOfBytes(const QByteArray& bytes) {
+    ContentSum sum;
+    sum.Add(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return {static_cast<std::uint64_t>(bytes.size()), sum.Value()};
+}
+
+// What an in-place save of `next` over the file at `path` leaves when it is killed once its old
+// content is kept: the copy, named by its index, and the file as it was.
+void KeepLikeKilledSave(const QString& path, const QByteArray& next) {
+    OpenFile file(path.toStdString(), O_RDWR);
+    file.Lock();
+    KeptCopy copy(file, path.toStdString(), MarkOfBytes(next));
 }
 
 QString Normal(const std::string& path) {
@@ -536,33 +541,75 @@ void TicketFilePortableTest::failedInPlaceSavePutsOldContentBack() {
 }
 
 void TicketFilePortableTest::keptCopyOfferedUntilSaved_data() {
-    QTest::addColumn<bool>("inCache");
-    QTest::newRow("beside the file") << false;
-    QTest::newRow("in the user's cache") << true;
+    QTest::addColumn<bool>("shared");   // the folder is one others may write: the copy is cached
+    QTest::addColumn<QString>("after"); // what the file holds when it is opened again
+    QTest::addColumn<bool>("offered");
+    for (const bool shared : {false, true}) {
+        const char* where = shared ? "shared folder" : "own folder";
+        QTest::addRow("%s: cut", where) << shared << "cut" << true;
+        QTest::addRow("%s: new length, not the new content", where) << shared << "garbled" << true;
+        QTest::addRow("%s: old content", where) << shared << "old" << false;
+        QTest::addRow("%s: whole new content", where) << shared << "new" << false;
+        QTest::addRow("%s: renamed, its path now another file's", where)
+            << shared << "other" << false;
+    }
 }
 
 void TicketFilePortableTest::keptCopyOfferedUntilSaved() {
-    QFETCH(bool, inCache);
-    // What an in-place save that was killed leaves: the file cut, its old content kept.
+    QFETCH(bool, shared);
+    QFETCH(QString, after);
+    QFETCH(bool, offered);
+#ifdef Q_OS_WIN
+    if (shared)
+        QSKIP("who may write a folder is its security settings' matter on Windows");
+#else
+    if (shared)
+        QCOMPARE(::chmod(QFile::encodeName(Folder->path()).constData(), 01777), 0);
+#endif
     const QString path = PathOf("tickets");
-    QVERIFY(WriteBytes(path, ExampleRecord.left(20)));
-    const QString copy = KeptCopyName(path, inCache ? PathOf("cache") : QString());
-    QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
-    QVERIFY(WriteBytes(copy, ExampleRecord));
-    QCOMPARE(Normal(FindKeptCopy(path.toStdString())), copy);
-    QCOMPARE(Normal(FindKeptCopy(PathOf("other").toStdString())), QString());
-
-    // A whole list saved over the file: the copy has done its work.
-    AddTickets({T(1, 2, "a", "b", 3, 4)});
-    QCOMPARE(Save(path), QByteArray());
-    QVERIFY(!QFile::exists(copy));
-    QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+    const QByteArray newBytes = ExampleRecord.repeated(3);
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    KeepLikeKilledSave(path, newBytes);
+    const QByteArray cut = newBytes.left(ExampleRecord.size() + 7);
+    if (after == "cut")
+        QVERIFY(WriteBytes(path, cut));
+    else if (after == "garbled")
+        QVERIFY(WriteBytes(path, QByteArray(newBytes).replace(Moscow, QByteArray(6, 'x'))));
+    else if (after == "new")
+        QVERIFY(WriteBytes(path, newBytes));
+    else if (after == "other") {
+        QVERIFY(QFile::rename(path, PathOf("renamed")));
+        QVERIFY(WriteBytes(path, cut));
+    }
+    const std::string opened = (after == "other" ? PathOf("renamed") : path).toStdString();
+    const QString copy = Normal(FindKeptCopy(opened));
+    QCOMPARE(!copy.isEmpty(), offered);
+    QCOMPARE(FindKeptCopy(PathOf("elsewhere").toStdString()), std::string());
+    if (offered) {
+        // The copy loads as the old list: its record lies behind a 1A byte.
+        QVERIFY(KeptContent(copy) == ExampleRecord);
+        QCOMPARE(Load(copy), QByteArray());
+        QCOMPARE(Describe(ListValues()), Describe({ExampleRead}));
+        TTicket::Clear();
+        // Found again until a whole list is saved over the file, which removes it.
+        QCOMPARE(Normal(FindKeptCopy(opened)), copy);
+        AddTickets({T(1, 2, "a", "b", 3, 4)});
+        QCOMPARE(Save(path), QByteArray());
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+    }
+    // A copy not offered is gone as well: nothing but the files themselves is left.
+    const QByteArray files = after == "other" ? "renamed tickets" : "tickets";
+    QCOMPARE(FolderEntries(Folder->path()), "cache " + files);
+    QCOMPARE(FolderEntries(PathOf("cache/tarvelo")), QByteArray());
 }
 
 void TicketFilePortableTest::staleHiddenFilesRemoved() {
     QVERIFY(WriteBytes(PathOf("tickets"), ExampleRecord));
-    for (const char* name : {".tickets.abcdefgh", ".tickets.0123wxyz", ".tickets.held0000",
-                             ".tickets.short", ".tickets.abcdefgh.x", ".other.abcdefgh"})
+    // A kept copy that a killed save left before its index named it is stale too.
+    for (const char* name :
+         {".tickets.abcdefgh", ".tickets.0123wxyz", ".tickets.held0000", ".tickets.short",
+          ".tickets.abcdefgh.x", ".other.abcdefgh", ".tickets.killed00.kept"})
         QVERIFY(WriteBytes(PathOf(name), "part of a list"));
     AddTickets({T(1, 2, "a", "b", 3, 4)});
     {
@@ -624,7 +671,7 @@ void TicketFilePortableTest::killedSaveLeavesWholeFileOrCopy() {
     const QByteArray bytes = ReadBytes(path);
     const std::string copy = FindKeptCopy(path.toStdString());
     const bool whole = bytes == oldBytes || bytes == newBytes;
-    QVERIFY2(whole || (!copy.empty() && ReadBytes(QString::fromStdString(copy)) == oldBytes),
+    QVERIFY2(whole || (!copy.empty() && KeptContent(QString::fromStdString(copy)) == oldBytes),
              qPrintable(QString("%1 bytes; old %2, new %3")
                             .arg(bytes.size())
                             .arg(oldBytes.size())

@@ -4,14 +4,18 @@
 #include "TicketFileSupport.h"
 #include "TicketListSupport.h"
 #include "store/KeptCopy.h"
+#include "store/LockWait.h"
 #include "store/ReadWindow.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketReader.h"
 #include "store/TicketUnit.h"
+#include "support/LockHolder.h"
 
 #include <QtTest>
 
+#include <array>
 #include <charconv>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <random>
@@ -57,16 +61,21 @@ QByteArray InChild(const std::function<QByteArray()>& operation) {
     return result;
 }
 
+// What `operation` returns when it runs in a child process as the unprivileged user `uid`.
+QByteArray AsUser(uid_t uid, const std::function<QByteArray()>& operation) {
+    return InChild([&]() -> QByteArray {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            return "could not give up privileges";
+        return operation();
+    });
+}
+
 // The superuser ignores file permissions, so permission failures are provoked in a child process
 // that has given up its privileges.
 QByteArray FailureWithoutPrivileges(const std::function<QByteArray()>& operation) {
     if (::geteuid() != 0)
         return operation();
-    return InChild([&]() -> QByteArray {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            return "could not give up privileges";
-        return operation();
-    });
+    return AsUser(65534, operation);
 }
 
 mode_t ModeOf(const QString& path) {
@@ -142,9 +151,17 @@ private Q_SLOTS:
     // What a save leaves when a call fails, when it is killed, and when two run at once.
     void faultsLeaveOldOrNewFile_data();
     void faultsLeaveOldOrNewFile();
+    void killedInPlaceSaveRecoverable_data();
+    void killedInPlaceSaveRecoverable();
+    void copyOfGoneFileNeverOffered_data();
+    void copyOfGoneFileNeverOffered();
     void inPlaceSaveOnFullDisk();
     void twoSavesNeverInterleave_data();
     void twoSavesNeverInterleave();
+    void plantedNamesNeverBlockSave_data();
+    void plantedNamesNeverBlockSave();
+    void longestPathSaved_data();
+    void longestPathSaved();
     void linksInSharedFolders_data();
     void linksInSharedFolders();
     void extendedAttributesKept_data();
@@ -152,6 +169,10 @@ private Q_SLOTS:
     void groupKeptByWritingInPlace();
     void changesOnDiskSeen();
     void outOfMemoryEndsLoad();
+    void loadDuringSaveReadsOldOrNew_data();
+    void loadDuringSaveReadsOldOrNew();
+    void lockOfAnotherProgram_data();
+    void lockOfAnotherProgram();
 
 private:
     QString PathOf(const QString& name) const { return Folder.filePath(name); }
@@ -163,6 +184,16 @@ private:
     }
     // Where a file written in place keeps its old content when its folder takes no copy.
     QString CacheFolder() const { return PathOf("cache/tarvelo"); }
+    // The user's cache (as $XDG_CACHE_HOME) of the unprivileged user that
+    // FailureWithoutPrivileges runs as, from now on in this test; its program folder.
+    QString UseUnprivilegedCache(uid_t uid = 65534) const {
+        const QString cache = PathOf(
+            QString("cache of %1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
+        if (!QDir().mkpath(cache) || ::chown(cache.toLocal8Bit().constData(), uid, uid) != 0)
+            return {};
+        qputenv("XDG_CACHE_HOME", cache.toLocal8Bit());
+        return cache + "/tarvelo";
+    }
     QTemporaryDir Folder;
 };
 
@@ -451,8 +482,8 @@ void TicketFileTest::writableFileInReadOnlyFolderSaved() {
                                                      QFile::ExeGroup));
     QVERIFY(QDir(Folder.path()).mkdir("locked"));
     // The old content is kept in the user's cache while the file is written.
-    QVERIFY(QDir(Folder.path()).mkdir("cache"));
-    QCOMPARE(::chmod(PathOf("cache").toLocal8Bit().constData(), 0777), 0);
+    const QString cache = ::geteuid() == 0 ? UseUnprivilegedCache() : CacheFolder();
+    QVERIFY(!cache.isEmpty());
     QVERIFY(WriteBytes(PathOf("locked/tickets"), ExampleRecord));
     QCOMPARE(::chmod(PathOf("locked/tickets").toLocal8Bit().constData(), 0666), 0);
     QCOMPARE(::chmod(PathOf("locked").toLocal8Bit().constData(), 0555), 0);
@@ -463,7 +494,7 @@ void TicketFileTest::writableFileInReadOnlyFolderSaved() {
     QCOMPARE(ReadBytes(PathOf("locked/tickets")),
              QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
     QCOMPARE(FolderEntries(PathOf("locked")), QByteArray("tickets"));
-    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
+    QCOMPARE(FolderEntries(cache), QByteArray());
 }
 
 // --- what a save leaves when a call fails, when it is killed, and when two run at once ---------
@@ -598,8 +629,12 @@ void TicketFileTest::faultsLeaveOldOrNewFile() {
     if (after == "kept") {
         QVERIFY(!copy.isEmpty());
         QCOMPARE(result, failure + ". Прежнее содержимое файла сохранено в файле " + copy.toUtf8());
-        QCOMPARE(ReadBytes(copy), oldBytes);
-        QVERIFY(QFile::remove(copy));
+        QVERIFY(KeptContent(copy) == oldBytes);
+        // The next save that completes removes the copy.
+        QCOMPARE(Save(path), QByteArray());
+        QVERIFY(ReadBytes(path) == newBytes);
+        QVERIFY(!QFile::exists(copy));
+        TTicket::Modified = true;
     } else {
         QCOMPARE(result, failure);
         QVERIFY2(bytes == (after == "old" ? oldBytes : newBytes),
@@ -607,11 +642,155 @@ void TicketFileTest::faultsLeaveOldOrNewFile() {
         QCOMPARE(copy, QString());
     }
     if (inPlace)
-        QVERIFY(ReadBytes(folder + "/two") == bytes);
+        QVERIFY(ReadBytes(folder + "/two") == ReadBytes(path));
     QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "one two" : "one"));
     QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
     QCOMPARE(TTicket::Modified, !failure.isEmpty());
     QCOMPARE(ListValues().size(), tickets.size());
+}
+
+namespace {
+
+// A step of an in-place save, by the call that starts it.
+struct SaveStep {
+    const char* Name;
+    Faults::Call Which;
+    int Nth;
+    bool OnFile; // a call on the file saved, else on any file
+};
+
+constexpr SaveStep InPlaceSteps[] = {
+    {"copy", Faults::Call::Write, 1, false}, // the copy's first bytes
+    {"copy sync", Faults::Call::Fsync, 1, false},
+    {"index", Faults::Call::Rename, 1, false}, // the index that names the copy
+    {"reserve", Faults::Call::Fallocate, 1, true},
+    {"write", Faults::Call::Write, 1, true},
+    {"write, 2nd piece", Faults::Call::Write, 2, true},
+    {"cut", Faults::Call::Truncate, 1, true},
+    {"sync", Faults::Call::Fsync, 1, true},
+    {"drop", Faults::Call::Unlink, 1, false}, // the copy removed
+    {"drop index", Faults::Call::Unlink, 2, false},
+};
+
+const SaveStep* StepNamed(const QString& name) {
+    for (const SaveStep& step : InPlaceSteps)
+        if (name == step.Name)
+            return &step;
+    return nullptr;
+}
+
+// Saves `tickets` into `path` in a child process that is killed (SIGKILL) as it reaches `step`;
+// true when it was killed there, false when the save ran to its end.
+bool SaveKilledAt(const QString& path, const Tickets& tickets, const SaveStep& step) {
+    TTicket::Clear();
+    AddTickets(tickets);
+    const Faults::FileIdentity file =
+        step.OnFile ? Faults::IdentityOf(path) : Faults::FileIdentity{};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Faults::Arm({step.Which, step.Nth, EIO, file, false, true});
+        Save(path);
+        ::_exit(0);
+    }
+    TTicket::Clear();
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+void TicketFileTest::killedInPlaceSaveRecoverable_data() {
+    QTest::addColumn<QString>("first");  // the step the save is killed at
+    QTest::addColumn<QString>("second"); // the step the next save is killed at; empty: none
+    for (const SaveStep& step : InPlaceSteps)
+        QTest::addRow("%s", step.Name) << QString(step.Name) << QString();
+    // The next save after a kill that left the file damaged, or whole with its copy pending.
+    for (const char* first : {"reserve", "write", "write, 2nd piece", "cut", "sync"})
+        for (const SaveStep& step : InPlaceSteps)
+            QTest::addRow("%s, then %s", first, step.Name) << QString(first) << QString(step.Name);
+}
+
+void TicketFileTest::killedInPlaceSaveRecoverable() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/one";
+    const QByteArray oldBytes = BytesOf(ManyTickets(20'000));
+    const Tickets firstList = ManyTickets(30'000); // over 1 MB: two writes
+    const Tickets secondList = ManyTickets(30'001);
+    const QByteArray firstBytes = BytesOf(firstList);
+    const QByteArray secondBytes = BytesOf(secondList);
+    QVERIFY(WriteBytes(path, oldBytes));
+    QVERIFY(MakeLink(path, folder + "/two"));
+    const HangGuard guard;
+
+    QVERIFY2(SaveKilledAt(path, firstList, *StepNamed(first)), "the step was not reached");
+    if (!second.isEmpty())
+        SaveKilledAt(path, secondList, *StepNamed(second));
+
+    // A whole file (old or new) offers nothing; any other holds a copy of the last whole list.
+    const QByteArray bytes = ReadBytes(path);
+    const QString copy = QString::fromStdString(FindKeptCopy(path.toStdString()));
+    const bool whole = bytes == oldBytes || bytes == firstBytes || bytes == secondBytes;
+    QVERIFY2(whole != !copy.isEmpty(),
+             qPrintable(QString("%1 bytes, copy '%2'").arg(bytes.size()).arg(copy)));
+    if (!copy.isEmpty()) {
+        const QByteArray kept = KeptContent(copy);
+        QVERIFY2(kept == oldBytes || kept == firstBytes,
+                 SizesOf(kept, oldBytes, firstBytes).constData());
+        QCOMPARE(QString::fromStdString(FindKeptCopy((folder + "/two").toStdString())), copy);
+    }
+    QVERIFY(ReadBytes(folder + "/two") == bytes);
+
+    // A save that runs to its end leaves nothing behind, here or in the cache.
+    AddTickets(secondList);
+    QCOMPARE(Save(path), QByteArray());
+    QVERIFY(ReadBytes(path) == secondBytes);
+    QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+    QCOMPARE(FolderEntries(folder), QByteArray("one two"));
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
+}
+
+void TicketFileTest::copyOfGoneFileNeverOffered_data() {
+    QTest::addColumn<bool>("reused"); // a new file takes the deleted file's identity
+    QTest::newRow("file deleted") << false;
+    QTest::newRow("file deleted, its inode reused") << true;
+}
+
+void TicketFileTest::copyOfGoneFileNeverOffered() {
+    QFETCH(bool, reused);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/one";
+    QVERIFY(WriteBytes(path, BytesOf(ManyTickets(20'000))));
+    QVERIFY(MakeLink(path, folder + "/two"));
+    const Faults::FileIdentity identity = Faults::IdentityOf(path);
+    QVERIFY(SaveKilledAt(path, ManyTickets(30'000), *StepNamed("write")));
+    QVERIFY(!FindKeptCopy(path.toStdString()).empty());
+    // Made before the file is deleted, it cannot take the file's inode.
+    QString other = folder + "/other";
+    QVERIFY(WriteBytes(other, ExampleRecord));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::remove(folder + "/two"));
+
+    // New files until one gets the old file's inode, where the file system gives it again.
+    for (int attempt = 0; reused && !(Faults::IdentityOf(other).Inode == identity.Inode &&
+                                      Faults::IdentityOf(other).Device == identity.Device);
+         ++attempt) {
+        if (attempt == 1000)
+            QSKIP("this file system gives no inode again soon");
+        const QString next = folder + QString("/other%1").arg(attempt);
+        QVERIFY(WriteBytes(next, ExampleRecord));
+        QVERIFY(QFile::remove(other));
+        other = next;
+    }
+    QCOMPARE(FindKeptCopy(other.toStdString()), std::string());
+    QCOMPARE(ReadBytes(other), ExampleRecord);
+    // The copy and its index are gone: nothing of the killed save is left.
+    QCOMPARE(FolderEntries(folder), QFileInfo(other).fileName().toUtf8());
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
 }
 
 void TicketFileTest::inPlaceSaveOnFullDisk() {
@@ -668,6 +847,125 @@ void TicketFileTest::twoSavesNeverInterleave() {
             QVERIFY(ReadBytes(folder + "/other") == bytes);
     }
     QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "other shared" : "shared"));
+}
+
+void TicketFileTest::plantedNamesNeverBlockSave_data() {
+    QTest::addColumn<QString>("kind"); // what another user puts at the names
+    QTest::addColumn<bool>("inPlace");
+    for (const char* kind : {"file", "link", "folder", "pipe"})
+        for (const bool inPlace : {false, true})
+            QTest::addRow("%s, %s", kind, inPlace ? "written in place" : "replaced")
+                << QString(kind) << inPlace;
+}
+
+void TicketFileTest::plantedNamesNeverBlockSave() {
+    QFETCH(QString, kind);
+    QFETCH(bool, inPlace);
+    if (::geteuid() != 0)
+        QSKIP("two other users are needed, which only the superuser can be");
+    constexpr uid_t planter = 65534;
+    constexpr uid_t saver = 65533;
+    QVERIFY(QFile::setPermissions(Folder.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ExeOwner | QFile::ExeOther |
+                                                     QFile::ExeGroup));
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0711), 0);
+    // A folder everyone may write, with the sticky bit, as /tmp.
+    const QString shared = folder + "/shared";
+    QCOMPARE(::mkdir(shared.toLocal8Bit().constData(), 0777), 0);
+    QCOMPARE(::chmod(shared.toLocal8Bit().constData(), 01777), 0);
+    const QString path = shared + "/tickets";
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    QCOMPARE(::chown(path.toLocal8Bit().constData(), saver, saver), 0);
+    if (inPlace)
+        QVERIFY(MakeLink(path, shared + "/other"));
+    const Faults::FileIdentity identity = Faults::IdentityOf(path);
+    // The names a save of the file took before, or might take: the copy's name of old, and
+    // names of the hidden files' and kept copies' form.
+    QStringList planted = {
+        QString(".tickets.kept-%1-%2").arg(identity.Device, 0, 16).arg(identity.Inode, 0, 16)};
+    for (const char* random : {"aaaaaaaa", "zzzzzzzz", "00000000", "abcd1234"})
+        planted << QString(".tickets.%1").arg(random) << QString(".tickets.%1.kept").arg(random);
+    const QString bait = folder + "/bait";
+    QVERIFY(WriteBytes(bait, "the planter's file"));
+    QCOMPARE(::chmod(bait.toLocal8Bit().constData(), 0666), 0);
+    QCOMPARE(AsUser(planter,
+                    [&]() -> QByteArray {
+                        for (const QString& name : planted) {
+                            const QByteArray at = (shared + "/" + name).toLocal8Bit();
+                            const bool made =
+                                kind == "file" ? WriteBytes(shared + "/" + name, "x")
+                                : kind == "link"
+                                    ? ::symlink(bait.toLocal8Bit().constData(), at.constData()) == 0
+                                : kind == "folder" ? ::mkdir(at.constData(), 0777) == 0
+                                                   : ::mkfifo(at.constData(), 0666) == 0;
+                            if (!made)
+                                return "not planted: " + at;
+                        }
+                        return {};
+                    }),
+             QByteArray());
+    const QString cache = UseUnprivilegedCache(saver);
+    QVERIFY(!cache.isEmpty());
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+
+    QCOMPARE(AsUser(saver, [&] { return Save(path); }), QByteArray());
+    QCOMPARE(ReadBytes(path), QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+    QCOMPARE(ReadBytes(bait), QByteArray("the planter's file"));
+    // The planted names stay as they were; the save leaves nothing of its own.
+    QStringList expected = planted;
+    expected << "tickets";
+    if (inPlace)
+        expected << "other";
+    expected.sort();
+    QCOMPARE(FolderEntries(shared), expected.join(' ').toUtf8());
+    QCOMPARE(FolderEntries(cache), QByteArray());
+}
+
+void TicketFileTest::longestPathSaved_data() {
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("inPlace");
+    for (const int length : {1, 12, 200})
+        for (const bool exists : {false, true})
+            for (const bool inPlace : {false, true})
+                if (exists || !inPlace)
+                    QTest::addRow("name of %d bytes, %s", length,
+                                  !exists   ? "new file"
+                                  : inPlace ? "written in place"
+                                            : "replaced")
+                        << length << exists << inPlace;
+}
+
+void TicketFileTest::longestPathSaved() {
+    QFETCH(int, nameLength);
+    QFETCH(bool, exists);
+    QFETCH(bool, inPlace);
+    constexpr int PathLength = 4089; // a few bytes short of the longest path the system takes
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    // Folders of long names down to the depth that leaves room for the name.
+    QByteArray deep = folder.toLocal8Bit();
+    while (PathLength - deep.size() - 1 - nameLength > 0) {
+        const int part = std::min(200, PathLength - int(deep.size()) - 2 - nameLength);
+        if (part <= 0)
+            break;
+        deep += '/' + QByteArray(part, 'd');
+        QCOMPARE(::mkdir(deep.constData(), 0700), 0);
+    }
+    const QString path = QString::fromLocal8Bit(deep + '/' + QByteArray(nameLength, 'n'));
+    QCOMPARE(path.toLocal8Bit().size(), PathLength);
+    if (exists)
+        QVERIFY(WriteBytes(path, ExampleRecord));
+    if (inPlace)
+        QVERIFY(MakeLink(path, QString::fromLocal8Bit(deep + "/l")));
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+
+    QCOMPARE(Save(path), QByteArray());
+    QCOMPARE(ReadBytes(path), QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
+    QCOMPARE(FolderEntries(QString::fromLocal8Bit(deep)).count(' '), inPlace ? 1 : 0);
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
 }
 
 void TicketFileTest::linksInSharedFolders_data() {
@@ -750,6 +1048,9 @@ void TicketFileTest::groupKeptByWritingInPlace() {
     QCOMPARE(::chown(path.constData(), 65534, 0), 0);
     QCOMPARE(::chmod(path.constData(), 0640), 0);
     AddTickets({T(1, 2, "a", "b", 3, 4)});
+    // Others may write the folder: the old content is kept in the user's own cache.
+    const QString cache = UseUnprivilegedCache();
+    QVERIFY(!cache.isEmpty());
 
     const QByteArray result = FailureWithoutPrivileges([&] { return Save(folder + "/tickets"); });
     QCOMPARE(result, QByteArray());
@@ -761,6 +1062,7 @@ void TicketFileTest::groupKeptByWritingInPlace() {
     QCOMPARE(ReadBytes(folder + "/tickets"),
              QByteArray("1\r\n 2.00000000000000E+0000\r\na\r\nb\r\n3\r\n4\r\n"));
     QCOMPARE(FolderEntries(folder), QByteArray("tickets"));
+    QCOMPARE(FolderEntries(cache), QByteArray());
 }
 
 void TicketFileTest::changesOnDiskSeen() {
@@ -836,6 +1138,104 @@ void TicketFileTest::outOfMemoryEndsLoad() {
     });
     QCOMPARE(outcome, QByteArray("Out of memory"));
     QFile::remove(PathOf("huge"));
+}
+
+void TicketFileTest::loadDuringSaveReadsOldOrNew_data() {
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced") << false;
+    QTest::newRow("written in place") << true;
+}
+
+// Another instance saves while this one opens the file: each load is the list before that save
+// or the list after it, at whatever moment of the save it begins.
+void TicketFileTest::loadDuringSaveReadsOldOrNew() {
+    QFETCH(bool, inPlace);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/shared";
+    const std::array<Tickets, 2> lists{ManyTickets(30'000), ManyTickets(30'001)};
+    AddTickets(lists[0]);
+    QCOMPARE(Save(path), QByteArray());
+    if (inPlace)
+        QVERIFY(MakeLink(path, folder + "/other"));
+    const std::array<QByteArray, 2> contents{BytesOf(lists[0]), BytesOf(lists[1])};
+    std::mt19937 random(22);
+    for (int round = 0; round < 30; ++round) {
+        const Tickets& saved = lists[(round + 1) % 2];
+        int started[2];
+        QVERIFY(::pipe(started) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            TTicket::Clear();
+            AddTickets(saved);
+            const bool told = ::write(started[1], "s", 1) == 1;
+            ::_exit(told && Save(path).isEmpty() ? 0 : 1);
+        }
+        ::close(started[1]);
+        char byte = 0;
+        QVERIFY(::read(started[0], &byte, 1) == 1);
+        ::close(started[0]);
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 20'000)(random));
+        TTicket::Clear();
+        const QByteArray failure = Load(path);
+        const QByteArray read = BytesOf(ListValues());
+        int status = 0;
+        QVERIFY(::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                WEXITSTATUS(status) == 0);
+        QVERIFY2(failure.isEmpty(), qPrintable(QString("round %1: %2").arg(round).arg(failure)));
+        QVERIFY2(read == contents[0] || read == contents[1],
+                 qPrintable(QString("round %1: %2 bytes").arg(round).arg(read.size())));
+    }
+}
+
+void TicketFileTest::lockOfAnotherProgram_data() {
+    QTest::addColumn<bool>("saving");        // else loading
+    QTest::addColumn<int>("held");           // LOCK_EX or LOCK_SH
+    QTest::addColumn<int>("heldMs");         // how long the other program keeps it; -1: for ever
+    QTest::addColumn<bool>("cancelled");     // the installed wait says stop at once
+    QTest::addColumn<QByteArray>("failure"); // empty: the operation succeeds
+    const QByteArray busy = "32 Файл занят другой программой";
+    QTest::newRow("load waits for a save, gives up") << false << LOCK_EX << -1 << false << busy;
+    QTest::newRow("load waits for a save, cancelled") << false << LOCK_EX << -1 << true << busy;
+    QTest::newRow("load after the save ends") << false << LOCK_EX << 50 << false << QByteArray();
+    QTest::newRow("loads side by side") << false << LOCK_SH << -1 << true << QByteArray();
+    QTest::newRow("save waits for a load, gives up") << true << LOCK_SH << -1 << false << busy;
+    QTest::newRow("save waits for a save, cancelled") << true << LOCK_EX << -1 << true << busy;
+    QTest::newRow("save after the load ends") << true << LOCK_SH << 50 << false << QByteArray();
+}
+
+// A file that another program keeps locked: the installed wait decides between the tries, is
+// told once that the wait is over, and a wait that ends unlocked is the busy file failure, with
+// the file as it was.
+void TicketFileTest::lockOfAnotherProgram() {
+    QFETCH(bool, saving);
+    QFETCH(int, held);
+    QFETCH(int, heldMs);
+    QFETCH(bool, cancelled);
+    QFETCH(QByteArray, failure);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/locked";
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    int asked = 0;
+    int ended = 0;
+    const LockWait bounded = BoundedLockWait(std::chrono::milliseconds(300));
+    const InstalledLockWait wait({[&](std::chrono::milliseconds waited) {
+                                      ++asked;
+                                      return !cancelled && bounded.KeepWaiting(waited);
+                                  },
+                                  [&] { ++ended; }});
+    const LockHolder other(path, held, heldMs);
+    QVERIFY(other.Held());
+    if (saving)
+        AddTickets({T(7, 1.5, "a", "b", 1, 1)});
+    const QByteArray result = saving ? Save(path) : Load(path);
+    QCOMPARE(result, failure);
+    QCOMPARE(ended, asked > 0 ? 1 : 0);
+    if (!failure.isEmpty()) {
+        QVERIFY(asked > 0);
+        QCOMPARE(ReadBytes(path), ExampleRecord);
+    }
 }
 
 QTEST_GUILESS_MAIN(TicketFileTest)

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -360,9 +361,15 @@ void TestSearchDialog::copyTakesTheHighlightedResults() {
     QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(3, 2));
     QApplication::clipboard()->clear();
     QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(),
-             Tickets[0].join(QLatin1Char('\t')) + QLatin1Char('\n') +
-                 Tickets[2].join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    const QString copied = Tickets[0].join(QLatin1Char('\t')) + QLatin1Char('\n') +
+                           Tickets[2].join(QLatin1Char('\t')) + QLatin1Char('\n');
+    QCOMPARE(QApplication::clipboard()->text(), copied);
+    // The next search writes its results over the memory of these: the copy is of its own.
+    Find("Пункт отправления", "Сочи");
+    QCOMPARE(AllRows(*results), Framed({Tickets[3]}));
+    QCOMPARE(QApplication::clipboard()->text(), copied);
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains(
+        QStringLiteral("<td>06.03.2016</td><td>Москва</td><td>Казань</td>")));
 }
 
 void TestSearchDialog::findTwiceGivesTheSameRows() {

@@ -6,6 +6,7 @@
 #include "platform/DateTimePicker.h"
 #include "platform/FormFont.h"
 #include "platform/ModalForm.h"
+#include "platform/RefusalSign.h"
 #include "platform/SpinEdit.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
@@ -18,8 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
-#include <QToolTip>
+#include <QWindow>
 
 #include <cmath>
 #include <cstring>
@@ -116,6 +118,9 @@ private Q_SLOTS:
     void departureOutsideThePickerGivesUpTheEdit();
     void textFieldsRefuseWhatTheFileCannotHold_data();
     void textFieldsRefuseWhatTheFileCannotHold();
+    void refusalSignLeavesTheNextFieldItsClick_data();
+    void refusalSignLeavesTheNextFieldItsClick();
+    void refusalSignGoesWithTheEditor();
     void textSetByTheProgramIsCheckedOnSave();
     void clearFieldsStartsANewTicket();
 
@@ -878,14 +883,14 @@ void TestTicketDialog::textFieldsRefuseWhatTheFileCannotHold() {
     Run([&] {
         for (QLineEdit* field : {dialog->EditFrom, dialog->EditTo}) {
             TypeInto(field, QStringLiteral("Рим"));
-            QToolTip::hideText();
             if (paste) {
                 PasteInto(field, input);
             } else {
                 QTest::keyClick(field, Qt::Key_End);
                 TypeText(field, input);
             }
-            signs << (QToolTip::isVisible() ? QToolTip::text() : QString());
+            const auto* sign = qobject_cast<QLabel*>(ShownRefusalSign(field));
+            signs << (sign ? sign->text() : QString());
         }
         QTest::mouseClick(dialog->BtnSave, Qt::LeftButton);
     });
@@ -897,6 +902,72 @@ void TestTicketDialog::textFieldsRefuseWhatTheFileCannotHold() {
     QCOMPARE(dialog->EditFrom->text(), shown);
     QCOMPARE(dialog->EditTo->text(), shown);
     QCOMPARE(dialog->Ticket->FromPoint, Bytes(shown));
+}
+
+// Where the editor stands: the sign beside it on the right, or on the left when the screen ends.
+void TestTicketDialog::refusalSignLeavesTheNextFieldItsClick_data() {
+    QTest::addColumn<bool>("atTheRightEdge");
+    QTest::newRow("room on the right") << false;
+    QTest::newRow("at the screen's right edge") << true;
+}
+
+void TestTicketDialog::refusalSignLeavesTheNextFieldItsClick() {
+    QFETCH(bool, atTheRightEdge);
+    QWidget* sign = nullptr;
+    QRect signPlace;
+    QStringList covered;
+    bool takesInput = true;
+    QWidget* clicked = nullptr;
+    Run([&] {
+        const QRect screen = dialog->screen()->availableGeometry();
+        dialog->move(atTheRightEdge ? screen.right() + 1 - dialog->frameGeometry().width()
+                                    : screen.left(),
+                     screen.top());
+        TypeInto(dialog->EditFrom, QStringLiteral("Рим"));
+        TypeText(dialog->EditFrom, QStringLiteral("α"));
+        sign = ShownRefusalSign(dialog->EditFrom);
+        if (sign) {
+            signPlace = sign->geometry();
+            takesInput = !(sign->windowFlags() & Qt::WindowTransparentForInput) ||
+                         !sign->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+                         sign->focusPolicy() != Qt::NoFocus;
+            for (QWidget* control : dialog->findChildren<QWidget*>()) {
+                const QRect place(control->mapToGlobal(QPoint(0, 0)), control->size());
+                if (control->isVisible() && control->focusPolicy() != Qt::NoFocus &&
+                    place.intersects(signPlace))
+                    covered << control->objectName();
+            }
+        }
+        // A click where the platform puts it, into the window at the next field, then typing
+        // where the keys go.
+        const QPoint next = dialog->EditTo->mapTo(dialog.get(), QPoint(8, 8));
+        QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {}, next);
+        clicked = QApplication::focusWidget();
+        TypeText(clicked, QStringLiteral("Сочи"));
+        QTest::mouseClick(dialog->BtnCancel, Qt::LeftButton);
+    });
+    QVERIFY(sign);
+    QVERIFY(!takesInput);
+    QCOMPARE(covered, QStringList());
+    QVERIFY(!signPlace.intersects(dialog->frameGeometry()));
+    QVERIFY(dialog->screen()->availableGeometry().contains(signPlace));
+    QCOMPARE(clicked, dialog->EditTo);
+    QCOMPARE(dialog->EditTo->text(), QStringLiteral("Сочи"));
+    QCOMPARE(dialog->EditFrom->text(), QStringLiteral("Рим"));
+    // Left, the field needs no more explaining.
+    QVERIFY(!ShownRefusalSign(dialog->EditFrom));
+}
+
+void TestTicketDialog::refusalSignGoesWithTheEditor() {
+    bool shown = false;
+    Run([&] {
+        TypeInto(dialog->EditTo, QStringLiteral("Рим"));
+        TypeText(dialog->EditTo, QStringLiteral("北"));
+        shown = ShownRefusalSign(dialog->EditTo) != nullptr;
+        dialog->close();
+    });
+    QVERIFY(shown);
+    QVERIFY(!ShownRefusalSign(dialog->EditTo));
 }
 
 void TestTicketDialog::textSetByTheProgramIsCheckedOnSave() {

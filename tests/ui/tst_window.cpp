@@ -4,13 +4,17 @@
 #include "platform/Application.h"
 #include "platform/CodePage.h"
 #include "platform/Guard.h"
+#include "platform/LockWaitWindow.h"
 #include "platform/StringGrid.h"
+#include "store/KeptCopy.h"
+#include "store/LockWait.h"
 #include "store/OpenFile.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
 #include "support/ModalAnswerer.h"
 #include "support/ProgramWindows.h"
+#include "support/RightClick.h"
 #include "support/RussianSettings.h"
 #include "support/TicketFiles.h"
 #include "ui/TicketDialogUnit.h"
@@ -29,6 +33,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,11 +42,14 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 #include <fcntl.h>
 
 #ifndef Q_OS_WIN
+#include "support/LockHolder.h"
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +67,11 @@ void AddTicket(std::int32_t number, const QString& from = QStringLiteral("Мос
 // The caption shows the path as the system writes it (back slashes on Windows).
 QString Caption(const QString& path) {
     return TWindow::NoFileCaption + QStringLiteral(" - ") + QDir::toNativeSeparators(path);
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 int ListLength() {
@@ -115,7 +128,10 @@ private Q_SLOTS:
     void menuItemsAndShortcuts();
     void dropDownMenusUseTheBarsFont();
     void copyTakesTheHighlightedTicketsAsShown();
+    void copyStaysAsCopiedThroughLaterChanges();
     void tableMenuHoldsCopyAndTheEditCommands();
+    void tableMenuActsOnTheRowRightClicked_data();
+    void tableMenuActsOnTheRowRightClicked();
     void droppedFileOpensAsByOpen();
     void droppedFileAsksAboutUnsavedChangesFirst_data();
     void droppedFileAsksAboutUnsavedChangesFirst();
@@ -151,6 +167,10 @@ private Q_SLOTS:
     void errorBoxBetweenAListChangeAndItsRebuild();
     void regionalSettingsChangeBetweenRebuilds();
     void hugeTextCellOpenedAndScrolled();
+    void lockedFileWaitShownAndCancelled_data();
+    void lockedFileWaitShownAndCancelled();
+    void nameThatIsNotUtf8OpensAndSavesBack_data();
+    void nameThatIsNotUtf8OpensAndSavesBack();
 
 private:
     QStringList ShownColumn(int col);
@@ -388,6 +408,37 @@ void TWindowTest::copyTakesTheHighlightedTicketsAsShown() {
     QVERIFY(TTicket::Modified);
 }
 
+void TWindowTest::copyStaysAsCopiedThroughLaterChanges() {
+    AddTicket(5);
+    AddTicket(6, QStringLiteral("Омск"));
+    AddTicket(7);
+    Rebuild();
+    ClickRow(1);
+    ClickRow(2, 3, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(window->StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    const QString text = QStringLiteral("5\t05.03.2016 9:05:37\tМосква\tДубай\tЭмирейтс\tПервый\n"
+                                        "6\t05.03.2016 9:05:37\tОмск\tДубай\tЭмирейтс\tПервый\n");
+
+    // The copied tickets deleted and changed, another date form: the clipboard is read after.
+    ClickRow(1);
+    window->MenuEditDeleteClick();
+    TTicket* changed = TTicket::GetAt(1);
+    changed->SetFields(changed->DepartureTime, CodePage::ToBytes("Тверь"), changed->ToPoint, 60, 1,
+                       1);
+    window->Tickets->TicketChanged(1);
+    window->Regional.ShortDatePattern = QStringLiteral("yyyy/MM/dd");
+    Rebuild();
+    QCOMPARE(Cell(2, 1), QStringLiteral("Тверь"));
+    QCOMPARE(Cell(1, 1), QStringLiteral("2016.03.05 9:05:37"));
+
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    QCOMPARE(copied->text(), text);
+    QVERIFY(copied->html().contains(
+        QStringLiteral("<tr><td>6</td><td>05.03.2016 9:05:37</td><td>Омск</td><td>Дубай</td>")));
+}
+
 void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
     QStringList items;
     QTimer::singleShot(0, [&] {
@@ -403,6 +454,55 @@ void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
     QApplication::sendEvent(cells, &event);
     QCOMPARE(items, (QStringList{"Копировать", "-", "Добавить билет", "Редактировать билет",
                                  "Удалить билет"}));
+}
+
+void TWindowTest::tableMenuActsOnTheRowRightClicked_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QString>("fourthFrom");
+    using L = QList<int>;
+    QTest::newRow("delete row 4") << "Удалить билет" << 4 << L{1, 2, 3, 5} << "Казань";
+    QTest::newRow("edit row 4") << "Редактировать билет" << 4 << L{1, 2, 3, 4, 5} << "Омск";
+    // As a left click there: no ticket selected, nothing deleted.
+    QTest::newRow("delete on the empty last row")
+        << "Удалить билет" << 6 << L{1, 2, 3, 4, 5} << "Москва";
+}
+
+void TWindowTest::tableMenuActsOnTheRowRightClicked() {
+    QFETCH(QString, item);
+    QFETCH(int, row);
+    for (int number = 1; number <= 5; ++number)
+        AddTicket(number, number == 5 ? QStringLiteral("Казань") : QStringLiteral("Москва"));
+    Rebuild();
+    ClickRow(1);
+    QCOMPARE(window->SelectedRow, 1);
+
+    const bool edits = item == u"Редактировать билет";
+    ModalAnswerer answerer;
+    if (edits)
+        answerer.Then(SaveInEditor(QStringLiteral("Омск")));
+    StringGrid* grid = window->StringGrid1;
+    const QPoint where = grid->visualRect(grid->model()->index(row - 1, 2)).center();
+    bool found = false;
+    RightClick(grid->viewport(), where, [&](QMenu& menu) {
+        QAction* action = MenuItem(menu, item);
+        found = action != nullptr;
+        if (action)
+            action->trigger();
+    });
+    QVERIFY(found);
+    if (edits)
+        QVERIFY(answerer.WaitUntilAnswered());
+
+    QList<int> numbers;
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        numbers << ticket->Number;
+    QTEST(numbers, "numbers");
+    QTEST(CodePage::ToQString(TTicket::GetAt(4)->FromPoint), "fourthFrom");
+    QCOMPARE(grid->RowCount(), numbers.size() + 2);
+    for (int shown = 1; shown <= numbers.size(); ++shown)
+        QCOMPARE(Cell(0, shown), QString::number(numbers[shown - 1]));
 }
 
 void TWindowTest::dropDownMenusUseTheBarsFont() {
@@ -907,17 +1007,28 @@ void TWindowTest::interruptedSaveOfferedAtOpen() {
     QFETCH(QStringList, firstColumn);
     QFETCH(bool, modified);
     // What a save killed while it wrote a file in place leaves: the file cut, its old content
-    // beside it under the name the save gives the copy.
+    // kept by the store (its index in the user's cache, here the test's folder).
+    const char* cacheVariable =
+        QSysInfo::productType() == "windows" ? "LOCALAPPDATA" : "XDG_CACHE_HOME";
+    qputenv(cacheVariable, QDir::toNativeSeparators(folder->filePath("cache")).toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qunsetenv(cacheVariable); });
     const QString path = folder->filePath(QStringLiteral("cut.txt"));
     AddTicket(1);
     SaveList(path);
-    const FileIdentity identity = OpenFile(path.toStdString(), O_RDONLY).Identity();
+    const QByteArray cut = FileBytes(path);
     AddTicket(2);
-    const QString copy = folder->filePath(QStringLiteral(".cut.txt.kept-%1-%2")
-                                              .arg(identity.Device, 0, 16)
-                                              .arg(identity.Index, 0, 16));
-    SaveList(copy);
+    SaveList(path);
     TTicket::Clear();
+    {
+        OpenFile file(path.toStdString(), O_RDWR);
+        KeptCopy kept(file, path.toStdString(), ContentMark{});
+    }
+    QFile cutFile(path);
+    QVERIFY(cutFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(cutFile.write(cut), cut.size());
+    cutFile.close();
+    const QString copy = QString::fromStdString(FindKeptCopy(path.toStdString()));
+    QVERIFY(!copy.isEmpty());
 
     ModalAnswerer answerer;
     answerer.Then(ModalAnswerer::TypeFileName(path));
@@ -1313,6 +1424,151 @@ void TWindowTest::hugeTextCellOpenedAndScrolled() {
     QCOMPARE(read.size(), 10'000'000);
     QCOMPARE(read.front(), QChar(u'ж'));
     QCOMPARE(Cell(2, 3), QStringLiteral("Омск"));
+}
+
+void TWindowTest::lockedFileWaitShownAndCancelled_data() {
+    QTest::addColumn<bool>("saving"); // else opening
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
+}
+
+// Another program keeps the file locked: the windows go on running while the program waits, a
+// modal window says so and lets the user cancel, no command starts meanwhile, and the error box
+// says why the command ended.
+void TWindowTest::lockedFileWaitShownAndCancelled() {
+#ifdef Q_OS_WIN
+    QSKIP("the other program's lock is an flock");
+#else
+    QFETCH(bool, saving);
+    const QString path = folder->filePath(QStringLiteral("locked.txt"));
+    AddTicket(77);
+    SaveList(path);
+    const QByteArray before = ReadBytes(path);
+    if (saving) {
+        window->OpenFile(path);
+        AddTicket(78);
+    }
+    LockWaitWindow lockWait;
+    const InstalledLockWait installed(
+        {[&lockWait](std::chrono::milliseconds waited) { return lockWait.KeepWaiting(waited); },
+         [&lockWait] { lockWait.Ended(); }});
+    const LockHolder other(path, LOCK_EX);
+    QVERIFY(other.Held());
+
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, this, [&] { ++ticks; });
+    ticking.start(10);
+    QSignalSpy opens(window->MenuFileOpen, &QAction::triggered);
+    // Before the wait window is up: a file dropped on the window and its close button.
+    bool droppedEarly = true;
+    bool closedEarly = true;
+    QTimer::singleShot(LockWaitWindow::ShownAfter / 4, this, [&] {
+        droppedEarly = Drop(window, {QUrl::fromLocalFile(path)});
+        closedEarly = window->close();
+    });
+    int ticksWhenShown = 0;
+    QWidget* modalAfterKey = nullptr;
+    ModalAnswerer answerer;
+    if (!saving)
+        answerer.Then(ModalAnswerer::TypeFileName(path));
+    answerer.Inspect([&](QWidget* wait) {
+        ticksWhenShown = ticks;
+        // The main window's shortcut reaches no command while the wait is open.
+        QTest::keyClick(window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        modalAfterKey = QApplication::activeModalWidget();
+        QTest::mouseClick(wait->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    });
+    answerer.Then(ModalAnswerer::Click(QMessageBox::Ok));
+    Key(saving ? Qt::Key_S : Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answerer.WaitUntilAnswered());
+
+    const QList<ModalWindowSeen>& seen = answerer.Seen();
+    QCOMPARE(seen.size(), saving ? 2 : 3);
+    const ModalWindowSeen& wait = seen[saving ? 0 : 1];
+    QCOMPARE(wait.Caption, QStringLiteral("Файл занят"));
+    QCOMPARE(wait.ButtonTexts, QStringList{QStringLiteral("Отмена")});
+    QVERIFY2(ticksWhenShown > 5, qPrintable(QString::number(ticksWhenShown)));
+    QCOMPARE(modalAfterKey ? modalAfterKey->objectName() : QString(),
+             QStringLiteral("LockWaitWindow"));
+    QCOMPARE(opens.count(), saving ? 0 : 1);
+    QVERIFY(!droppedEarly);
+    QVERIFY(!closedEarly);
+    QVERIFY(window->isVisible());
+    QCOMPARE(seen.last().Text, QStringLiteral("Файл занят другой программой."));
+    QCOMPARE(seen.last().Icon, QMessageBox::Critical);
+    QCOMPARE(ReadBytes(path), before);
+    QVERIFY(!QApplication::activeModalWidget());
+    if (saving) {
+        QCOMPARE(window->windowTitle(), Caption(path));
+        QVERIFY(TTicket::Modified);
+    } else {
+        QCOMPARE(window->windowTitle(), TWindow::NoFileCaption);
+    }
+#endif
+}
+
+void TWindowTest::nameThatIsNotUtf8OpensAndSavesBack_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("open dialog") << QStringLiteral("dialog");
+    QTest::newRow("dropped") << QStringLiteral("drop");
+}
+
+// An old name in CP1251, which the toolkit reads with U+FFFD: opened as any other, the caption
+// showing what can be read of it, and saved back under the same bytes.
+void TWindowTest::nameThatIsNotUtf8OpensAndSavesBack() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16");
+#else
+    QFETCH(QString, way);
+    const QByteArray bytes = QFile::encodeName(folder->path()) + "/\xEA\xE0\xF1\xF1\xE0.txt";
+    AddTicket(77);
+    const QString written = folder->filePath(QStringLiteral("written.txt"));
+    SaveList(written);
+    const QByteArray content = ReadBytes(written);
+    QVERIFY(QFile::remove(written));
+    TTicket::Clear();
+    const int fd = ::open(bytes.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    // The temporary folder's own removal reads names as text and would miss this one.
+    const std::unique_ptr<const char, void (*)(const char*)> removed(
+        bytes.constData(), [](const char* name) { ::unlink(name); });
+    QCOMPARE(::write(fd, content.constData(), content.size()), content.size());
+    ::close(fd);
+    const QString path = QFile::decodeName(bytes);
+    QVERIFY(path.contains(QChar::ReplacementCharacter));
+
+    if (way == QStringLiteral("drop")) {
+        QVERIFY(Drop(window, {QUrl::fromLocalFile(path)}));
+    } else {
+        ModalAnswerer answerer;
+        answerer.Then(ModalAnswerer::TypeFileName(path));
+        Key(Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(answerer.WaitUntilAnswered());
+    }
+    QTRY_COMPARE(window->windowTitle(), Caption(path));
+    QCOMPARE(window->StringGrid1->RowCount(), 3);
+    QCOMPARE(Cell(0, 1), QStringLiteral("77"));
+
+    AddTicket(78);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!TTicket::Modified);
+    // The one file, under its own bytes, holds both tickets.
+    QStringList names;
+    DIR* entries = ::opendir(QFile::encodeName(folder->path()).constData());
+    QVERIFY(entries);
+    while (const dirent* entry = ::readdir(entries))
+        if (entry->d_name[0] != '.')
+            names << QString::fromLatin1(QByteArray(entry->d_name).toHex());
+    ::closedir(entries);
+    QCOMPARE(names, QStringList{QStringLiteral("eae0f1f1e02e747874")});
+    TTicket::Clear();
+    TTextFile file;
+    file.Assign(bytes.toStdString());
+    TTicket::LoadFromFile(file);
+    QCOMPARE(ListLength(), 2);
+#endif
 }
 
 int main(int argc, char* argv[]) {

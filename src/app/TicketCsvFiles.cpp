@@ -1,0 +1,149 @@
+// The command line's conversions between a ticket file and a table file.
+
+#include "app/TicketCsv.h"
+
+#include "app/CommandLine.h"
+
+#include "platform/Application.h"
+#include "platform/FileName.h"
+#include "store/DurableSave.h"
+#include "store/OpenFile.h"
+#include "store/TicketUnit.h"
+
+#include <fcntl.h>
+
+#include <new>
+
+namespace TicketCsv {
+
+namespace {
+
+void Report(const QString& message) {
+    PrintOnTerminal(message, true);
+}
+
+void ReportAt(const QString& path, int line, const QString& reason) {
+    Report(QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(reason));
+}
+
+void ReportFailure(const QString& path, const QString& message) {
+    Report(QStringLiteral("%1: %2").arg(path, Application::WithFullStop(message)));
+}
+
+TTextFile TicketFileAt(const QString& path) {
+    TTextFile file;
+    file.Assign(StoreFileName(path));
+    return file;
+}
+
+// Runs a conversion; a lack of memory anywhere in it ends it with status 1 and the list empty,
+// reported against `path`, the file that the conversion was writing or reading.
+template <class Conversion> int Guarded(const QString& path, Conversion conversion) {
+    try {
+        return conversion();
+    } catch (const std::bad_alloc&) {
+        TTicket::Clear();
+        ReportFailure(path, QString::fromLatin1(EOutOfMemory().what()));
+        return 1;
+    }
+}
+
+// Runs one file step; its failure is reported against `path` and gives false. A lack of memory
+// goes on to Guarded.
+template <class Step> bool Reported(const QString& path, Step step) {
+    try {
+        step();
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        ReportFailure(path, Application::MessageOf(error));
+        return false;
+    }
+}
+
+bool LoadTickets(const QString& path) {
+    return Reported(path, [&] {
+        TTextFile file = TicketFileAt(path);
+        TTicket::LoadFromFile(file);
+    });
+}
+
+// Streams the table into the file through the store's save, so that a pipe, a device or a
+// folder is refused and a failure leaves nothing behind.
+bool WriteTable(const QString& path) {
+    return Reported(path, [&] {
+        SaveFileDurably(StoreFileName(path), [](OpenFile& out) {
+            WriteListAsCsv([&out](const char* data, std::size_t count) { out.Write(data, count); });
+        });
+    });
+}
+
+// Reads the table from a regular file only: opening a pipe does not wait for a writer, and a
+// device such as /dev/zero is refused before a byte is read.
+bool ReadTable(const QString& path, std::vector<Refusal>& refusals) {
+    return Reported(path, [&] {
+        OpenFile file(StoreFileName(path), O_RDONLY);
+        refusals = AppendCsvToList(
+            [&file](char* data, std::size_t room) { return file.Read(data, room); });
+    });
+}
+
+bool SaveTickets(const QString& path) {
+    return Reported(path, [&] {
+        TTextFile file = TicketFileAt(path);
+        TTicket::SaveToFile(file);
+    });
+}
+
+int Export(const QString& ticketsPath, const QString& csvPath) {
+    TTicket::Clear();
+    if (!LoadTickets(ticketsPath))
+        return 1;
+    const std::vector<Refusal> refusals = ListRefusals();
+    for (const Refusal& refusal : refusals)
+        Report(QStringLiteral("%1: билет %2: %3")
+                   .arg(ticketsPath)
+                   .arg(refusal.Line)
+                   .arg(refusal.Reason));
+    if (!refusals.empty()) {
+        Report(QStringLiteral("%1: не записан, неверных билетов: %2")
+                   .arg(csvPath)
+                   .arg(refusals.size()));
+        TTicket::Clear();
+        return 1;
+    }
+    const bool written = WriteTable(csvPath);
+    TTicket::Clear();
+    return written ? 0 : 1;
+}
+
+int Import(const QString& csvPath, const QString& ticketsPath) {
+    TTicket::Clear();
+    std::vector<Refusal> refusals;
+    if (!ReadTable(csvPath, refusals))
+        return 1;
+    for (const Refusal& refusal : refusals)
+        ReportAt(csvPath, refusal.Line, refusal.Reason);
+    if (!refusals.empty()) {
+        Report(QStringLiteral("%1: не записан, неверных строк: %2")
+                   .arg(ticketsPath)
+                   .arg(refusals.size()));
+        return 1;
+    }
+    const bool saved = SaveTickets(ticketsPath);
+    TTicket::Clear();
+    return saved ? 0 : 1;
+}
+
+} // namespace
+
+int ExportCsv(const QString& ticketsPath, const QString& csvPath) {
+    return Guarded(csvPath, [&] { return Export(ticketsPath, csvPath); });
+}
+
+int ImportCsv(const QString& csvPath, const QString& ticketsPath) {
+    return Guarded(ticketsPath, [&] { return Import(csvPath, ticketsPath); });
+}
+
+} // namespace TicketCsv
