@@ -1468,7 +1468,8 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
         closedEarly = window->close();
     });
     int ticksWhenShown = 0;
-    QWidget* modalAfterKey = nullptr;
+    // By name: the wait window is gone once it is cancelled.
+    QString modalAfterKey;
     ModalAnswerer answerer;
     if (!saving)
         answerer.Then(ModalAnswerer::TypeFileName(path));
@@ -1476,7 +1477,8 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
         ticksWhenShown = ticks;
         // The main window's shortcut reaches no command while the wait is open.
         QTest::keyClick(window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
-        modalAfterKey = QApplication::activeModalWidget();
+        const QWidget* modal = QApplication::activeModalWidget();
+        modalAfterKey = modal ? modal->objectName() : QString();
         QTest::mouseClick(wait->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
                           Qt::LeftButton);
     });
@@ -1490,8 +1492,7 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
     QCOMPARE(wait.Caption, QStringLiteral("Файл занят"));
     QCOMPARE(wait.ButtonTexts, QStringList{QStringLiteral("Отмена")});
     QVERIFY2(ticksWhenShown > 5, qPrintable(QString::number(ticksWhenShown)));
-    QCOMPARE(modalAfterKey ? modalAfterKey->objectName() : QString(),
-             QStringLiteral("LockWaitWindow"));
+    QCOMPARE(modalAfterKey, QStringLiteral("LockWaitWindow"));
     QCOMPARE(opens.count(), saving ? 0 : 1);
     QVERIFY(!droppedEarly);
     QVERIFY(!closedEarly);
