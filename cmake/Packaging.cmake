@@ -10,6 +10,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Each Debian release gets a package built against its own toolkit, told apart by the version:
+# tarvelo_1.0.0~deb12_amd64.deb, tarvelo_1.0.0~deb13_amd64.deb (the tilde sorts before the plain
+# version, as Debian's own backports do).
+if(debian_release)
+    set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}~deb${debian_release}")
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Library dependencies come from dpkg-shlibdeps. It cannot see what the program needs at run time:
 # the Russian translations of the toolkit's own texts and the font the windows are laid out in.

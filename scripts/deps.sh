@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages a step needs, or tells how.
+# Installs the Debian packages a step needs, or tells how, on Debian 12 (bookworm) or 13 (trixie).
 #   deps.sh build|test|package|ci|windows|windows-source
 set -euo pipefail
+
+# Only a few names differ by release: the versioned clang tool chain.
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case "$release" in
+    trixie) llvm=19 ;;
+    *) llvm=14 ;;
+esac
 
 build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools librsvg2-bin qt6-translations-l10n
        qt6-qpa-plugins libgl-dev fonts-liberation)
 test=(libbenchmark-dev xvfb xauth xdotool openbox xclip x11-xkb-utils fonts-dejavu-core)
 package=(dpkg-dev lintian desktop-file-utils appstream)
-ci=(clang-14 clang-tidy-14 libclang-rt-14-dev)
+ci=("clang-$llvm" "clang-tidy-$llvm" "libclang-rt-$llvm-dev")
 # The Windows cross-build (scripts/windows.sh): compilers, the host Qt's tools, Wine and NSIS.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev qt6-base-dev
          qt6-base-dev-tools librsvg2-bin icoutils qt6-translations-l10n xz-utils wine fonts-wine

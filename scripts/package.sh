@@ -25,7 +25,11 @@ lintian --fail-on error,warning --display-info "$deb" || status=1
 echo "desktop-file-validate:"
 desktop-file-validate "$tree/usr/share/applications/tarvelo.desktop" || status=1
 echo "appstreamcli validate-tree:"
-appstreamcli validate-tree --no-net --pedantic "$tree" || status=1
+# The program has no web site: the record names no homepage, and only that finding is let pass
+# (AppStream 1.0 warns of it; older versions neither warn nor know the tag).
+homepage=()
+appstreamcli --version | grep -q 'version: 0\.' || homepage=(--override=url-homepage-missing=info)
+appstreamcli validate-tree --no-net --pedantic "${homepage[@]}" "$tree" || status=1
 
 [ $status -eq 0 ] || { echo "package checks: findings above" >&2; exit 1; }
 echo "package checks: clean ($deb)"

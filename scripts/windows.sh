@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program on Debian 12 (MinGW-w64) and packs it, installing what it needs:
+# Cross-builds the Windows program on Debian (MinGW-w64) and packs it, installing what it needs:
 #   scripts/windows.sh          build/windows/tarvelo-<version>-win64.zip and -win64-setup.exe
 #   scripts/windows.sh test     the test suites cross-built and run under Wine
 #   scripts/windows.sh qt       only gets the cross Qt
-# The cross Qt (qtbase for MinGW-w64, no ICU, no Svg) comes from the first of:
+# The cross Qt (qtbase for MinGW-w64, no ICU, no Svg) is of the same version as the host Qt whose
+# tools (moc, rcc, uic) it builds with: 6.4.2 on Debian 12, 6.8.2 on Debian 13 (run it there with
+# scripts/debian13.sh windows [test]). It comes from the first of:
 #   TARVELO_QT_MINGW            an installed prefix;
-#   /opt/qt6-mingw-w64          already unpacked there;
+#   /opt/qt6-mingw-w64          already unpacked there, if of that version;
 #   the prebuilt archive        TARVELO_QT_ARCHIVE, or shared/windows/ beside the checkout or
 #                               beside the folder that holds it (a worktree), unpacked at
 #                               /opt/qt6-mingw-w64 (its CMake files name that prefix);
@@ -16,7 +18,9 @@
 #                               parallel jobs (default: every core).
 set -euo pipefail
 
-qt_archive_name=qt6-mingw-w64-6.4.2.tar.xz
+# The host Qt's version, as its tools package gives it (6.8.2+dfsg-9 -> 6.8.2).
+host_qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null | sed 's/[+~-].*//')
+qt_archive_name=qt6-mingw-w64-${host_qt_version}.tar.xz
 opt_prefix=/opt/qt6-mingw-w64
 cache=${TARVELO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvelo-windows}
 
@@ -76,14 +80,23 @@ find_qt_archive() {
     return 0
 }
 
+prefix_qt_version() {
+    cat "$1"/lib/cmake/Qt6/Qt6ConfigVersion*.cmake 2>/dev/null |
+        sed -n 's/^ *set(PACKAGE_VERSION "\([0-9.]*\)").*/\1/p' | head -n1
+}
+
 # Prints the prefix of the cross Qt, getting it first if need be.
 cross_qt() {
     if [ -n "${TARVELO_QT_MINGW:-}" ]; then
         echo "$TARVELO_QT_MINGW"
     elif [ "${TARVELO_QT_FROM_SOURCE:-0}" = 1 ]; then
         build_qt_from_source
-    elif [ -e "$opt_prefix/bin/qt-cmake" ]; then
+    elif [ -e "$opt_prefix/bin/qt-cmake" ] && [ "$(prefix_qt_version "$opt_prefix")" = "$host_qt_version" ]; then
         echo "$opt_prefix"
+    elif [ -e "$opt_prefix/bin/qt-cmake" ]; then
+        echo "$opt_prefix holds Qt $(prefix_qt_version "$opt_prefix"), the host tools are $host_qt_version:" \
+            "set TARVELO_QT_MINGW, or build in a root of the matching release" >&2
+        exit 1
     else
         local archive
         archive=$(find_qt_archive)
@@ -99,7 +112,12 @@ cross_qt() {
 }
 
 
-mingw_dlls=(/usr/lib/gcc/x86_64-w64-mingw32/12-posix /usr/x86_64-w64-mingw32/lib)
+# The MinGW run-time DLLs: GCC's own (12-posix on Debian 12, 14-posix on Debian 13) and
+# winpthread. Known once the compilers are installed.
+find_mingw_dlls() {
+    gcc_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+    mingw_dlls=("$gcc_dlls" /usr/x86_64-w64-mingw32/lib)
+}
 
 # The DLLs a Windows program or DLL imports that come with Qt or MinGW, and theirs in turn;
 # the system's own (KERNEL32, msvcrt, ...) are not carried.
@@ -126,17 +144,29 @@ configure_windows() {
     cmake --preset windows -DTARVELO_QT_MINGW="$qt" -DTARVELO_TESTS="$tests" "$@" >/dev/null
 }
 
+# The Windows style plugin: Qt 6.8 names it qmodernwindowsstyle (the Windows 11 look, falling
+# back to the Vista look on older Windows); Qt 6.4 has qwindowsvistastyle.
+style_plugin() {
+    local name
+    for name in qmodernwindowsstyle qwindowsvistastyle; do
+        [ -f "$qt/plugins/styles/$name.dll" ] && { echo "$name.dll"; return; }
+    done
+    echo "no Windows style plugin in $qt/plugins/styles" >&2
+    exit 1
+}
+
 # The portable folder: the program, the DLLs it needs, the Windows platform plugin and style,
 # qt.conf that points the toolkit at them, and the toolkit's Russian texts.
 stage_portable() {
-    local out=$1 program=build/windows/src/app/tarvelo.exe
+    local out=$1 program=build/windows/src/app/tarvelo.exe style
+    style=$(style_plugin)
     rm -rf "$out"
     mkdir -p "$out/platforms" "$out/styles" "$out/translations"
     cp "$program" "$out/"
     cp "$qt/plugins/platforms/qwindows.dll" "$out/platforms/"
-    cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$out/styles/"
+    cp "$qt/plugins/styles/$style" "$out/styles/"
     # shellcheck disable=SC2046
-    cp $(carried_dlls "$program" "$out/platforms/qwindows.dll" "$out/styles/qwindowsvistastyle.dll") "$out/"
+    cp $(carried_dlls "$program" "$out/platforms/qwindows.dll" "$out/styles/$style") "$out/"
     # MinGW's DLLs come with their symbols; the program has none to lose.
     x86_64-w64-mingw32-strip --strip-unneeded "$out"/*.dll "$out/tarvelo.exe"
     cp /usr/share/qt6/translations/qtbase_ru.qm "$out/translations/"
@@ -192,7 +222,7 @@ run_tests() {
     cmake --build --preset windows
     wine_prefix
     local z=Z:
-    export WINEPATH="$z${qt//\//\\}\\bin;${z}\\usr\\lib\\gcc\\x86_64-w64-mingw32\\12-posix;${z}\\usr\\x86_64-w64-mingw32\\lib"
+    export WINEPATH="$z${qt//\//\\}\\bin;$z${gcc_dlls//\//\\};${z}\\usr\\x86_64-w64-mingw32\\lib"
     # The offscreen platform reads the fonts of one folder: the designed face ("MS Sans Serif",
     # Wine's), the fallback the Linux package depends on, and DejaVu (the tests with DejaVu Sans
     # alone name their own folder).
@@ -227,6 +257,7 @@ main() {
     esac
     [ $# -gt 0 ] && shift
     bash scripts/deps.sh windows
+    find_mingw_dlls
     qt=$(cross_qt)
     echo "Qt for MinGW-w64: $qt"
     version=$(sed -n 's/^project(tarvelo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

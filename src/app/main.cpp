@@ -3,6 +3,7 @@
 #include "app/StartWindows.h"
 #include "app/TicketCsv.h"
 #include "platform/Application.h"
+#include "platform/BareLocale.h"
 #include "platform/FileName.h"
 #include "platform/LockWaitWindow.h"
 #include "store/LockWait.h"
@@ -43,6 +44,7 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, QString& ticketFile)
 } // namespace
 
 int main(int argc, char* argv[]) {
+    UseUtf8OnABareLocale();
     // The list is empty, and nothing is unsaved, before any window exists.
     TTicket::Clear();
 

@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimeZone>
+#include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -15,6 +18,12 @@ namespace {
 
 const QDate FirstDate(1752, 9, 14);
 const QDate LastDate(9999, 12, 31);
+
+// A plain calendar date and time: no time zone, no daylight-saving gaps.
+const QTimeZone& PlainTime() {
+    static const QTimeZone utc = QTimeZone::utc();
+    return utc;
+}
 
 long long DayOf(double value) {
     return static_cast<long long>(std::trunc(value));
@@ -30,13 +39,18 @@ QDate DateOfDay(long long day) {
 
 DateTimePicker::DateTimePicker(QWidget* parent)
     : QDateTimeEdit(parent) {
-    // The shown value is a plain calendar date and time: no time zone, no daylight-saving gaps.
+    // The shown value is a plain calendar date and time. Qt 6.7 gave the field a time zone and
+    // deprecated its time spec; Qt 6.4 has only the spec.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    setTimeZone(PlainTime());
+#else
     setTimeSpec(Qt::UTC);
+#endif
     // The format first: set after a value, it may reset the time.
     setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     setCalendarPopup(true);
-    setDateTimeRange(QDateTime(FirstDate, QTime(0, 0), Qt::UTC),
-                     QDateTime(LastDate, QTime(23, 59, 59, 999), Qt::UTC));
+    setDateTimeRange(QDateTime(FirstDate, QTime(0, 0), PlainTime()),
+                     QDateTime(LastDate, QTime(23, 59, 59, 999), PlainTime()));
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &DateTimePicker::ShownChanged);
     lineEdit()->installEventFilter(this);
     SetDateTime(NowDateTime());
@@ -77,7 +91,7 @@ void DateTimePicker::ShowHeld() {
     if (QDate(parts.Year, parts.Month, parts.Day) != date)
         time = QTime(23, 59, 59, 999);
     showing = true;
-    setDateTime(QDateTime(date, time, Qt::UTC));
+    setDateTime(QDateTime(date, time, PlainTime()));
     showing = false;
 }
 
@@ -144,6 +158,30 @@ void DateTimePicker::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QDateTimeEdit::mousePressEvent(event);
+}
+
+// Room for the widest text the field shows, a line of its face and a pixel of margin around it,
+// inside the frame and beside the drop-down arrow. Qt's own hints differ by version and ask for
+// more than the text needs: Qt 6.4 measures the text alone and leaves the arrow out; Qt 6.8
+// measures a combo box around a framed line edit (in the designed face 163 x 29, where the
+// designed 155 x 28 leaves a text field of 132 x 24 for the widest text's 127 x 17).
+QSize DateTimePicker::sizeHint() const {
+    ensurePolished();
+    const QFontMetrics metrics(font());
+    const int text = std::max(metrics.horizontalAdvance(textFromDateTime(minimumDateTime())),
+                              metrics.horizontalAdvance(textFromDateTime(maximumDateTime())));
+    // The style's frame and arrow around the text field, measured on a field of any size.
+    QStyleOptionComboBox option = ComboOption();
+    option.rect = QRect(0, 0, 400, 100);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    constexpr int Margin = 1;
+    return {text + 2 * Margin + option.rect.width() - field.width(),
+            metrics.height() + 2 * Margin + option.rect.height() - field.height()};
+}
+
+QSize DateTimePicker::minimumSizeHint() const {
+    return sizeHint();
 }
 
 QStyleOptionComboBox DateTimePicker::ComboOption() const {

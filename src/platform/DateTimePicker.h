@@ -22,6 +22,9 @@ public:
 
     static bool CanShow(double value);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     // The user changed the held value.
     void DateTimeEdited(double value);

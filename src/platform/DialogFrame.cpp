@@ -47,7 +47,9 @@ int CaptionWidth(const QWidget& window) {
     return metrics.horizontalAdvance(window.windowTitle()) + 4 * metrics.height();
 }
 
-// A message box sizes itself to its layout; a spacer across the layout widens it.
+// A message box sizes itself to its layout, ignoring a minimum width, and has no public way to be
+// made wider; a spacer across its layout widens it. Its layout has been a grid in every Qt 6 (6.4
+// to 6.8); were it another, the box keeps its own width.
 void WidenForCaption(QMessageBox& box) {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid)

@@ -29,6 +29,19 @@ QString SizeText(const QLocale& language, qint64 bytes) {
     return language.toString(bytes) + (few ? QStringLiteral(" байта") : QStringLiteral(" байт"));
 }
 
+// A file's type in words. Qt 6.8 for Windows has a MIME database without descriptions and gives
+// a type by its MIME name ("text/plain"), where Qt 6.4 and the Linux desktops give words.
+QString TypeText(const QFileSystemModel& files, const QModelIndex& source) {
+    QString type = files.type(source);
+    if (!type.contains(u'/') || type.contains(u' '))
+        return type;
+    if (type == u"text/plain")
+        return QStringLiteral("Текстовый документ");
+    const QString suffix = files.fileInfo(source).suffix();
+    return suffix.isEmpty() ? QStringLiteral("Файл")
+                            : QStringLiteral("Файл %1").arg(suffix.toUpper());
+}
+
 // The file list in the program's language. The toolkit writes the sizes and dates of the list by
 // the user's regional settings and leaves a folder's type untranslated; here all three follow the
 // program's (Russian) locale. The file types come in that language already.
@@ -48,7 +61,7 @@ public:
         case Size:
             return files->isDir(source) ? QString() : SizeText(language, files->size(source));
         case Type:
-            return files->isDir(source) ? QStringLiteral("Папка") : files->type(source);
+            return files->isDir(source) ? QStringLiteral("Папка") : TypeText(*files, source);
         case Modified:
             return language.toString(files->lastModified(source), QLocale::ShortFormat);
         default:
@@ -84,9 +97,21 @@ private:
     QTreeView* view;
 };
 
+// The list of details: the tree view that shows the dialog's proxy model. The dialog names its
+// views only in its private form, and has no public access to them; with a native dialog there is
+// none and the columns stay the toolkit's.
+QTreeView* DetailView(const QFileDialog& dialog) {
+    const QAbstractItemModel* proxy = dialog.proxyModel();
+    const QList<QTreeView*> views = dialog.findChildren<QTreeView*>();
+    const auto found = std::find_if(views.begin(), views.end(), [proxy](const QTreeView* view) {
+        return proxy && view->model() == proxy;
+    });
+    return found == views.end() ? nullptr : *found;
+}
+
 // The toolkit sizes the detail columns for English texts; the Russian ones are longer.
 void WidenColumns(QFileDialog& dialog) {
-    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    QTreeView* view = DetailView(dialog);
     if (!view)
         return;
     const QFontMetrics metrics(view->font());

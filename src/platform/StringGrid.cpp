@@ -2,9 +2,7 @@
 
 #include "platform/CellText.h"
 #include "platform/TableClipboard.h"
-#include "platform/UniformRowHeader.h"
 
-#include <QAbstractButton>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -47,11 +45,11 @@ void PaintFixedCell(QPainter& painter, const QWidget& header, QStyleOptionHeader
 
 // The header row or column 0: the model's header texts across, its column 0 down the side. The
 // area beyond the last section has the data cells' background, not more fixed cells. The rows
-// are all one height, so down the side a removal of rows costs what it removes.
-class FixedCellsHeader : public UniformRowHeader {
+// are all one height.
+class FixedCellsHeader : public QHeaderView {
 public:
     FixedCellsHeader(Qt::Orientation orientation, StringGrid& grid)
-        : UniformRowHeader(orientation, &grid)
+        : QHeaderView(orientation, &grid)
         , grid(grid) {}
 
 protected:
@@ -180,9 +178,13 @@ StringGrid::StringGrid(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAutoScroll(false);
     ConfigureHeaders();
-    corner_ = findChild<QAbstractButton*>();
-    if (corner_)
-        corner_->installEventFilter(this);
+    // Cell (0, 0) is a widget of the grid's own over the view's corner button, placed wherever
+    // the headers are placed; it takes the clicks, so that they select nothing.
+    corner_ = new QWidget(this);
+    corner_->setAttribute(Qt::WA_NoMousePropagation);
+    corner_->installEventFilter(this);
+    horizontalHeader()->installEventFilter(this);
+    verticalHeader()->installEventFilter(this);
     SetSelection(SelectionKind::Rows);
 }
 
@@ -631,7 +633,22 @@ bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
         PaintCorner(corner_);
         return true;
     }
+    const bool headerPlaced = event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                              event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    if (headerPlaced && (watched == horizontalHeader() || watched == verticalHeader()))
+        PlaceCorner();
     return QTableView::eventFilter(watched, event);
+}
+
+void StringGrid::PlaceCorner() {
+    const QWidget* top = horizontalHeader();
+    const QWidget* left = verticalHeader();
+    const bool both = !top->isHidden() && !left->isHidden();
+    corner_->setVisible(both);
+    if (both) {
+        corner_->setGeometry(left->x(), top->y(), left->width(), top->height());
+        corner_->raise();
+    }
 }
 
 void StringGrid::PaintCorner(QWidget* corner) {

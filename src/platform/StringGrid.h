@@ -93,6 +93,7 @@ private:
     void RememberDraggedWidth(int section, int oldSize, int newSize);
     void AfterReset();
     void KeepACurrentRow();
+    void PlaceCorner();
     void PaintCorner(QWidget* corner);
 
     bool UserMoves(int col, int row);
@@ -110,7 +111,7 @@ private:
     // The model rows highlighted, in order and apart from each other.
     std::vector<RowRange> HighlightedRanges() const;
 
-    QWidget* corner_ = nullptr;     // the view's corner button, which shows cell (0, 0)
+    QWidget* corner_ = nullptr;     // shows cell (0, 0), over the view's corner button
     QObject* modelWatch_ = nullptr; // holds the connections to the model's signals
     std::vector<int> colWidths_;
     // Where Shift with a key or a click extends the highlight from.

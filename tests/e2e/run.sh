@@ -35,15 +35,18 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 ticket_file=$work/tickets.txt
 
 # Under the leak checker: libdbus, which the xcb platform loads, keeps a buffer to the end of the
-# process. Add that to whatever suppressions the caller gave.
+# process, and Qt 6.8's desktop services object (with the objects it holds) is never freed. Add
+# those to whatever suppressions the caller gave; whole stacks, so that the objects it holds are
+# known by it too (Qt's libraries have no frame pointers).
 if [ -n "${LSAN_OPTIONS:-}${ASAN_OPTIONS:-}" ]; then
     supp=$work/lsan.supp
     if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]*) ]] && [ -f "${BASH_REMATCH[1]}" ]; then
         cat "${BASH_REMATCH[1]}" >"$supp"
     fi
-    echo 'leak:libdbus-1.so' >>"$supp"
+    printf '%s\n' 'leak:libdbus-1.so' 'leak:QGenericUnixServices' >>"$supp"
     LSAN_OPTIONS=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -E 's/(^|:)suppressions=[^:]*//; s/^://')
     export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 fi
 
 xvfb_pid='' wm_pid='' app_pid='' failed=0 step=''

@@ -7,6 +7,7 @@
 #include "platform/SpinEdit.h"
 #include "support/ModalAnswerer.h"
 
+#include <QAbstractProxyModel>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -287,16 +287,16 @@ void TestApplication::calendarIsRussianWithMondayFirst() {
     DateTimePicker picker;
     QCalendarWidget* calendar = picker.calendarWidget();
     calendar->setSelectedDate(QDate(2026, 12, 22));
-    const auto* month =
-        calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
-    QVERIFY(month);
-    QCOMPARE(month->text(), QStringLiteral("декабрь"));
-    const auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
-    QVERIFY(days);
-    // Row 0 holds the day names, column 0 the week numbers when they are shown.
-    const int first = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
-    QCOMPARE(days->model()->index(0, first).data().toString(), QStringLiteral("пн"));
-    QCOMPARE(days->model()->index(0, first + 6).data().toString(), QStringLiteral("вс"));
+    // The calendar's words come from its locale; the month shown is one of its buttons.
+    QCOMPARE(calendar->locale().language(), QLocale::Russian);
+    QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+    QCOMPARE(calendar->locale().standaloneMonthName(12), QStringLiteral("декабрь"));
+    QCOMPARE(calendar->locale().dayName(Qt::Monday, QLocale::ShortFormat), QStringLiteral("пн"));
+    QCOMPARE(calendar->locale().dayName(Qt::Sunday, QLocale::ShortFormat), QStringLiteral("вс"));
+    QStringList buttons;
+    for (const QToolButton* button : calendar->findChildren<QToolButton*>())
+        buttons << button->text();
+    QVERIFY2(buttons.contains(QStringLiteral("декабрь")), qPrintable(buttons.join(u',')));
 }
 
 void TestApplication::fileListIsRussian() {
@@ -315,7 +315,12 @@ void TestApplication::fileListIsRussian() {
     bool allColumnsShown = false;
     ModalAnswerer answerer;
     answerer.Inspect([&](QWidget* dialog) {
-        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        // The list of details: the tree view over the dialog's proxy model.
+        const auto* files = qobject_cast<QFileDialog*>(dialog);
+        QTreeView* view = nullptr;
+        for (QTreeView* candidate : dialog->findChildren<QTreeView*>())
+            if (files && files->proxyModel() && candidate->model() == files->proxyModel())
+                view = candidate;
         if (!view)
             return;
         QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);

@@ -48,7 +48,7 @@ void TestCompletingComboBox::init() {
                      QStringLiteral("Эконом")});
     combo->SetItemIndex(0);
     window->show();
-    QApplication::setActiveWindow(window.get());
+    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     combo->setFocus();
     combo->lineEdit()->selectAll();

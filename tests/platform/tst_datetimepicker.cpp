@@ -45,6 +45,8 @@ private Q_SLOTS:
     void tabLeavesTheField();
     void clickSelectsThePartItHits_data();
     void clickSelectsThePartItHits();
+    void widestTextFitsTheField_data();
+    void widestTextFitsTheField();
 
 private:
     void EditSection(int section, const QString& typed, int key);
@@ -58,7 +60,8 @@ void TestDateTimePicker::init() {
     picker = new DateTimePicker(window.get());
     picker->resize(200, 30);
     window->show();
-    QApplication::setActiveWindow(window.get());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     picker->setFocus();
 }
 
@@ -217,8 +220,9 @@ void TestDateTimePicker::dayPickedInTheCalendarKeepsTheTimeOfDay() {
     }
     QCalendarWidget* calendar = picker->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
-    QWidget* grid = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
-    QVERIFY(grid);
+    // The keys go where a user's would: to the part of the calendar that has the focus.
+    QTRY_VERIFY(QApplication::focusWidget() && calendar->isAncestorOf(QApplication::focusWidget()));
+    QWidget* grid = QApplication::focusWidget();
     QTest::keyClick(grid, Qt::Key_Right);
     QTest::keyClick(grid, Qt::Key_Down);
     QTest::keyClick(grid, Qt::Key_Return);
@@ -289,6 +293,32 @@ void TestDateTimePicker::clickSelectsThePartItHits() {
     QTest::keyClicks(picker, typed);
     QCOMPARE(picker->text(), shown);
     QCOMPARE(TimeOfDay(picker->DateTime()), TimeOfDay(At(2024, 3, 3, 13, 5, 7, 250)));
+}
+
+// The field at the size it asks for shows the widest value whole, in any face, on Qt 6.4 and 6.8
+// alike (they measure a field with a drop-down calendar differently).
+void TestDateTimePicker::widestTextFitsTheField_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("designed face") << "Liberation Sans" << 16;
+    QTest::newRow("larger face") << "DejaVu Sans" << 20;
+}
+
+void TestDateTimePicker::widestTextFitsTheField() {
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFont face(family);
+    face.setPixelSize(pixels);
+    picker->setFont(face);
+    picker->SetDateTime(At(9999, 12, 31, 23, 59));
+    picker->resize(picker->sizeHint());
+    QCoreApplication::processEvents();
+    const auto* text = picker->findChild<QLineEdit*>();
+    QVERIFY(text);
+    QVERIFY2(text->width() > text->fontMetrics().horizontalAdvance(text->text()),
+             qPrintable(QStringLiteral("%1 px for %2").arg(text->width()).arg(text->text())));
+    QVERIFY(text->height() >= text->fontMetrics().height() + 2);
+    QVERIFY(text->geometry().right() < picker->width());
 }
 
 QTEST_MAIN(TestDateTimePicker)

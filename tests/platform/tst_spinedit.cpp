@@ -26,7 +26,9 @@ struct Form {
         layout->addWidget(Spin);
         layout->addWidget(Other);
         Window.show();
-        QApplication::setActiveWindow(&Window);
+        Window.activateWindow();
+        // Constructors cannot fail a test: the cases find a window that is not active.
+        (void)QTest::qWaitForWindowActive(&Window);
     }
 };
 

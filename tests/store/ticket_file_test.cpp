@@ -779,8 +779,12 @@ void TicketFileTest::copyOfGoneFileNeverOffered() {
     for (int attempt = 0; reused && !(Faults::IdentityOf(other).Inode == identity.Inode &&
                                       Faults::IdentityOf(other).Device == identity.Device);
          ++attempt) {
-        if (attempt == 1000)
+        if (attempt == 1000) {
+            // (tmpfs, Debian 13's /tmp.) The killed save's copy goes, so that no later case
+            // finds it.
+            QDir(CacheFolder()).removeRecursively();
             QSKIP("this file system gives no inode again soon");
+        }
         const QString next = folder + QString("/other%1").arg(attempt);
         QVERIFY(WriteBytes(next, ExampleRecord));
         QVERIFY(QFile::remove(other));

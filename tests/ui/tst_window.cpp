@@ -226,7 +226,16 @@ void TWindowTest::ClickMenu(QMenu* menu, QAction* action) {
     }
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     QTRY_VERIFY(menu->isVisible());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    // As a hand does: along the item, then the click. Qt 6.8 takes no click on an item the
+    // pointer has not reached first, and a pointer as moved only a drag distance away from where
+    // the menu opened or after a few motions.
+    const QRect row = menu->actionGeometry(action);
+    const QPoint item = row.center();
+    for (int x = row.left() + 2; x < item.x(); x += std::max(1, row.width() / 20))
+        QTest::mouseMove(menu, QPoint(x, item.y()));
+    QTest::mouseMove(menu, item);
+    QTRY_COMPARE(menu->activeAction(), action);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, item);
 }
 
 void TWindowTest::startsWithAnEmptyTable() {
@@ -1468,7 +1477,8 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
     ticking.start(10);
     QSignalSpy opens(window->MenuFileOpen, &QAction::triggered);
     int ticksWhenShown = 0;
-    QWidget* modalAfterKey = nullptr;
+    // By name: the wait window is gone once it is cancelled.
+    QString modalAfterKey;
     ModalAnswerer answerer;
     if (!saving)
         answerer.Then(ModalAnswerer::TypeFileName(path));
@@ -1476,7 +1486,8 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
         ticksWhenShown = ticks;
         // The main window's shortcut reaches no command while the wait is open.
         QTest::keyClick(window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
-        modalAfterKey = QApplication::activeModalWidget();
+        const QWidget* modal = QApplication::activeModalWidget();
+        modalAfterKey = modal ? modal->objectName() : QString();
         QTest::mouseClick(wait->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
                           Qt::LeftButton);
     });
@@ -1490,8 +1501,7 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
     QCOMPARE(wait.Caption, QStringLiteral("Файл занят"));
     QCOMPARE(wait.ButtonTexts, QStringList{QStringLiteral("Отмена")});
     QVERIFY2(ticksWhenShown > 5, qPrintable(QString::number(ticksWhenShown)));
-    QCOMPARE(modalAfterKey ? modalAfterKey->objectName() : QString(),
-             QStringLiteral("LockWaitWindow"));
+    QCOMPARE(modalAfterKey, QStringLiteral("LockWaitWindow"));
     QCOMPARE(opens.count(), saving ? 0 : 1);
     QVERIFY(!droppedEarly);
     QVERIFY(!closedEarly);
