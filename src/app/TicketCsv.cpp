@@ -34,6 +34,7 @@ const QByteArray LineEnd("\r\n");
 constexpr int FieldCount = 6;
 constexpr int LowestNumber = 1;
 constexpr int HighestNumber = 1'000'000;
+constexpr int ProgressStep = 4096; // tickets or lines between two calls of a Progress
 
 enum Field { NumberField, DepartureField, FromField, ToField, CompanyField, ClassField };
 
@@ -675,12 +676,16 @@ std::vector<Refusal> ListRefusals() {
     return refusals;
 }
 
-void WriteListAsCsv(const CsvSink& sink) {
+void WriteListAsCsv(const CsvSink& sink, const Progress& progress) {
     PieceWriter writer(sink);
     writer.Piece() += ByteOrderMark.constData();
     writer.Line(Captions());
-    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+    int done = 0;
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next) {
         writer.Ticket(*ticket);
+        if (++done % ProgressStep == 0 && progress)
+            progress(done);
+    }
     writer.Flush();
 }
 
@@ -695,7 +700,7 @@ Table ListToCsv() {
     return table;
 }
 
-std::vector<Refusal> AppendCsvToList(const CsvSource& source) {
+std::vector<Refusal> AppendCsvToList(const CsvSource& source, const Progress& progress) {
     std::vector<Refusal> refusals;
     CsvReader reader(source);
     Record record;
@@ -714,6 +719,8 @@ std::vector<Refusal> AppendCsvToList(const CsvSource& source) {
             refusals.push_back({record.Line, UnclosedQuote()});
             break;
         }
+        if (record.Line % ProgressStep == 0 && progress)
+            progress(record.Line);
         if (IsBlankLine(record))
             continue;
         if (QString reason = fields.Read(record); !reason.isEmpty()) {
