@@ -20,6 +20,19 @@ void FillRealistic(int count) {
                                  ticket.Company, ticket.Class));
 }
 
+// The store benchmarks' sample tickets (FillList), less those of number 0 that no table holds.
+void FillSynthetic(int count) {
+    TTicket::Clear();
+    std::mt19937 random(static_cast<unsigned>(count));
+    while (TTicket::Count() < count) {
+        TTicket* ticket = SampleTicket(random);
+        if (ticket->Number == 0)
+            delete ticket;
+        else
+            TTicket::Add(ticket);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -32,7 +45,7 @@ int main(int argc, char** argv) {
     if (kind == "realistic")
         FillRealistic(count);
     else
-        FillList(count);
+        FillSynthetic(count);
     TTextFile out;
     out.Assign(argv[3]);
     TTicket::SaveToFile(out);
