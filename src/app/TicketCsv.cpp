@@ -4,6 +4,7 @@
 
 #include "datetime/DateTime.h"
 #include "platform/CodePage.h"
+#include "platform/CodePageTable.h"
 #include "store/TicketUnit.h"
 #include "ui/TicketColumns.h"
 #include "ui/TicketNames.h"
@@ -14,7 +15,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -30,6 +34,7 @@ const QByteArray LineEnd("\r\n");
 constexpr int FieldCount = 6;
 constexpr int LowestNumber = 1;
 constexpr int HighestNumber = 1'000'000;
+constexpr int ProgressStep = 4096; // tickets or lines between two calls of a Progress
 
 enum Field { NumberField, DepartureField, FromField, ToField, CompanyField, ClassField };
 
@@ -103,15 +108,6 @@ void AppendLine(QByteArray& out, const QStringList& fields) {
     out += LineEnd;
 }
 
-// Empty for a value that is no time of the years 1 to 9999.
-QString DepartureText(double value) {
-    DateTimeParts parts;
-    if (!DecodeDateTime(value, parts))
-        return {};
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", parts.Year, parts.Month,
-                             parts.Day, parts.Hour, parts.Minute, parts.Second, parts.Millisecond);
-}
-
 // The departure that the table gives back for `value`: its time to the millisecond. Only for a
 // value that DecodeDateTime takes.
 double DepartureAsWritten(double value) {
@@ -120,14 +116,104 @@ double DepartureAsWritten(double value) {
     return EncodeDateTime(parts);
 }
 
-QStringList TicketCells(const TTicket& ticket) {
-    return {QString::number(ticket.Number),
-            DepartureText(ticket.DepartureTime),
-            CodePage::ToQString(ticket.FromPoint),
-            CodePage::ToQString(ticket.ToPoint),
-            TicketNames::NameAt(TicketNames::Companies(), ticket.CompanyIndex),
-            TicketNames::NameAt(TicketNames::Classes(), ticket.ClassIndex)};
+// The cell of each name of `names`, as AppendField writes it.
+std::vector<std::string> NameCells(const QStringList& names) {
+    std::vector<std::string> cells;
+    for (const QString& name : names) {
+        QByteArray cell;
+        AppendField(cell, name);
+        cells.emplace_back(cell.constData(), static_cast<std::size_t>(cell.size()));
+    }
+    return cells;
 }
+
+// A stored point that needs neither a mark nor quotes, as nearly every point is: its UTF-8 is
+// its cell.
+bool IsPlainCell(const std::string& bytes) {
+    if (bytes.empty())
+        return true;
+    const auto first = static_cast<unsigned char>(bytes.front());
+    const auto last = static_cast<unsigned char>(bytes.back());
+    if (first <= ' ' || last <= ' ' || first == '=' || first == '+' || first == '-' ||
+        first == '@' || first == static_cast<unsigned char>(FormulaMark.unicode()))
+        return false;
+    return bytes.find_first_of(";\"\r\n") == std::string::npos;
+}
+
+void AppendDigits(std::string& out, int value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        digits[i] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<std::size_t>(width));
+}
+
+// The departure as "yyyy-MM-dd hh:mm:ss.zzz", for a value that DecodeDateTime takes.
+void AppendDeparture(std::string& out, const DateTimeParts& parts) {
+    const struct {
+        int Value;
+        int Width;
+        char Before;
+    } pieces[] = {{parts.Year, 4, 0},         {parts.Month, 2, '-'},  {parts.Day, 2, '-'},
+                  {parts.Hour, 2, ' '},       {parts.Minute, 2, ':'}, {parts.Second, 2, ':'},
+                  {parts.Millisecond, 3, '.'}};
+    for (const auto& piece : pieces) {
+        if (piece.Before)
+            out += piece.Before;
+        AppendDigits(out, piece.Value, piece.Width);
+    }
+}
+
+// Writes the lines of tickets straight from their bytes; only a point that needs a mark or
+// quotes goes through AppendField.
+class LineFormatter {
+public:
+    LineFormatter()
+        : companies(NameCells(TicketNames::Companies()))
+        , classes(NameCells(TicketNames::Classes())) {}
+
+    void Append(std::string& out, const TTicket& ticket) const {
+        if (ticket.Number < 0)
+            out += FormulaMark.toLatin1(); // as AppendField marks "-5"; the import refuses it
+        char number[16];
+        const std::to_chars_result written =
+            std::to_chars(number, number + sizeof number, ticket.Number);
+        out.append(number, written.ptr);
+        out += Separator;
+        // A departure outside the years 1 to 9999 is left blank, as a name of no index: the
+        // import refuses that line.
+        if (DateTimeParts parts; DecodeDateTime(ticket.DepartureTime, parts))
+            AppendDeparture(out, parts);
+        out += Separator;
+        AppendPoint(out, ticket.FromPoint);
+        out += Separator;
+        AppendPoint(out, ticket.ToPoint);
+        out += Separator;
+        out += NameCell(companies, ticket.CompanyIndex);
+        out += Separator;
+        out += NameCell(classes, ticket.ClassIndex);
+        out += LineEnd.constData();
+    }
+
+private:
+    static std::string_view NameCell(const std::vector<std::string>& cells, std::int32_t index) {
+        return index >= 0 && static_cast<std::size_t>(index) < cells.size()
+                   ? std::string_view(cells[static_cast<std::size_t>(index)])
+                   : std::string_view();
+    }
+
+    static void AppendPoint(std::string& out, const std::string& bytes) {
+        if (IsPlainCell(bytes)) {
+            CodePageTable::Instance().AppendUtf8(bytes, out);
+            return;
+        }
+        QByteArray cell;
+        AppendField(cell, CodePage::ToQString(bytes));
+        out.append(cell.constData(), static_cast<std::size_t>(cell.size()));
+    }
+
+    std::vector<std::string> companies;
+    std::vector<std::string> classes;
+};
 
 // --- what a ticket may be ----------------------------------------------------------------------
 
@@ -229,21 +315,27 @@ public:
         piece.reserve(PieceSize + PieceSize / 4);
     }
     void Line(const QStringList& cells) {
-        AppendLine(piece, cells);
+        QByteArray line;
+        AppendLine(line, cells);
+        piece.append(line.constData(), static_cast<std::size_t>(line.size()));
+    }
+    void Ticket(const TTicket& ticket) {
+        formatter.Append(piece, ticket);
         if (piece.size() >= PieceSize)
             Flush();
     }
     void Flush() {
-        if (!piece.isEmpty())
-            sink(piece.constData(), static_cast<std::size_t>(piece.size()));
+        if (!piece.empty())
+            sink(piece.data(), piece.size());
         piece.clear();
     }
-    QByteArray& Piece() { return piece; }
+    std::string& Piece() { return piece; }
 
 private:
-    static constexpr qsizetype PieceSize = qsizetype{1} << 20;
+    static constexpr std::size_t PieceSize = std::size_t{1} << 20;
     const CsvSink& sink;
-    QByteArray piece;
+    LineFormatter formatter;
+    std::string piece;
 };
 
 // --- reading -----------------------------------------------------------------------------------
@@ -252,7 +344,7 @@ private:
 // counted: a line of nothing but separators needs no memory.
 struct Record {
     int Line = 0;
-    std::vector<QByteArray> Fields;
+    std::string Fields[FieldCount + 1]; // the first FieldTotal of them, at most seven
     int FieldTotal = 0;
 };
 
@@ -276,14 +368,14 @@ public:
     // False for an unclosed quote.
     bool Next(Record& record) {
         record.Line = line;
-        record.Fields.clear();
         record.FieldTotal = 0;
         for (;;) {
-            QByteArray field;
+            std::string& field = record.FieldTotal <= FieldCount ? record.Fields[record.FieldTotal]
+                                                                 : record.Fields[FieldCount];
+            field.clear();
             if (!ReadField(field))
                 return false;
-            if (++record.FieldTotal <= FieldCount + 1)
-                record.Fields.push_back(std::move(field));
+            ++record.FieldTotal;
             const int c = Peek();
             if (c < 0)
                 return true;
@@ -322,19 +414,19 @@ private:
     }
 
     // The bytes up to the next separator or line end, a buffer's stretch at a time.
-    void TakeUnquoted(QByteArray& field) {
+    void TakeUnquoted(std::string& field) {
         while (Peek() >= 0) {
             const char* start = buffer.get() + at;
             const char* end =
                 std::find_if(start, static_cast<const char*>(buffer.get() + filled), IsFieldEnd);
-            field.append(start, end - start);
+            field.append(start, static_cast<std::size_t>(end - start));
             at += static_cast<std::size_t>(end - start);
             if (at < filled)
                 return;
         }
     }
 
-    bool ReadField(QByteArray& field) {
+    bool ReadField(std::string& field) {
         if (Peek() != Quote) {
             TakeUnquoted(field);
             return true;
@@ -379,12 +471,18 @@ private:
 // The reason a line is refused; empty when its fields make a ticket.
 class TicketFields {
 public:
+    TicketFields()
+        : companies(NameBytes(TicketNames::Companies()))
+        , classes(NameBytes(TicketNames::Classes())) {}
+
     QString Read(const Record& record) {
         if (record.FieldTotal != FieldCount)
             return QStringLiteral("полей %1, а нужно %2").arg(record.FieldTotal).arg(FieldCount);
+        if (ReadPlain(record))
+            return {};
         for (int i = 0; i < FieldCount; ++i) {
             QStringDecoder decoder(QStringDecoder::Utf8);
-            texts[i] = Unmarked(decoder.decode(record.Fields[static_cast<std::size_t>(i)]));
+            texts[i] = Unmarked(decoder.decode(QByteArrayView(record.Fields[i])));
             if (decoder.hasError())
                 return QStringLiteral("текст не в кодировке UTF-8");
         }
@@ -408,18 +506,93 @@ public:
         cabinClass = IndexOf(TicketNames::Classes(), texts[ClassField]);
         if (cabinClass < 0)
             return QStringLiteral("класса салона «%1» нет в списке").arg(texts[ClassField]);
+        from = CodePage::ToBytes(texts[FromField]);
+        to = CodePage::ToBytes(texts[ToField]);
         return {};
     }
 
     std::unique_ptr<TTicket> MakeTicket() const {
-        return std::make_unique<TTicket>(departure, CodePage::ToBytes(texts[FromField]),
-                                         CodePage::ToBytes(texts[ToField]), number, company,
-                                         cabinClass);
+        return std::make_unique<TTicket>(departure, from, to, number, company, cabinClass);
     }
 
     TicketKey Key(int line) const { return {departure, number, line}; }
 
 private:
+    static std::vector<std::string> NameBytes(const QStringList& names) {
+        std::vector<std::string> bytes;
+        for (const QString& name : names)
+            bytes.push_back(name.toStdString());
+        return bytes;
+    }
+
+    // The line as the export writes it, read straight from its bytes: digits for the number,
+    // the departure's full form, points that need no mark and are neither blank nor broken, the
+    // names exactly as the editor spells them. False for anything else, which the general
+    // reading above then takes, with its reasons.
+    bool ReadPlain(const Record& record) {
+        DateTimeParts parts;
+        if (!ReadPlainNumber(record.Fields[NumberField]) ||
+            !ReadPlainDeparture(record.Fields[DepartureField], parts) || !IsTicketTime(parts) ||
+            !ReadPlainPoint(record.Fields[FromField], from) ||
+            !ReadPlainPoint(record.Fields[ToField], to))
+            return false;
+        company = PlainIndexOf(companies, record.Fields[CompanyField]);
+        cabinClass = PlainIndexOf(classes, record.Fields[ClassField]);
+        if (company < 0 || cabinClass < 0)
+            return false;
+        departure = EncodeDateTime(parts);
+        return true;
+    }
+
+    bool ReadPlainNumber(std::string_view field) {
+        int value = 0;
+        const char* end = field.data() + field.size();
+        if (field.empty() || field.front() < '0' || field.front() > '9')
+            return false;
+        const std::from_chars_result read = std::from_chars(field.data(), end, value);
+        if (read.ec != std::errc() || read.ptr != end || value < LowestNumber ||
+            value > HighestNumber)
+            return false;
+        number = value;
+        return true;
+    }
+
+    // "yyyy-MM-dd hh:mm:ss.zzz" and nothing else.
+    static bool ReadPlainDeparture(std::string_view field, DateTimeParts& parts) {
+        constexpr std::string_view Form = "0000-00-00 00:00:00.000";
+        if (field.size() != Form.size())
+            return false;
+        for (std::size_t i = 0; i < Form.size(); ++i) {
+            const bool digit = field[i] >= '0' && field[i] <= '9';
+            if (Form[i] == '0' ? !digit : field[i] != Form[i])
+                return false;
+        }
+        const auto part = [&](std::size_t at, std::size_t width) {
+            int value = 0;
+            for (std::size_t i = at; i < at + width; ++i)
+                value = value * 10 + (field[i] - '0');
+            return value;
+        };
+        parts = {part(0, 4),  part(5, 2),  part(8, 2), part(11, 2),
+                 part(14, 2), part(17, 2), part(20, 3)};
+        return true;
+    }
+
+    static bool ReadPlainPoint(std::string_view field, std::string& bytes) {
+        bytes.clear();
+        if (field.empty() || field.front() == FormulaMark.unicode() ||
+            !CodePageTable::Instance().AppendFromUtf8(field, bytes))
+            return false;
+        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+        return !std::all_of(bytes.begin(), bytes.end(), blank) &&
+               bytes.find_first_of("\r\n\x1a") == std::string::npos;
+    }
+
+    static int PlainIndexOf(const std::vector<std::string>& names, std::string_view field) {
+        const auto found = std::find(names.begin(), names.end(), field);
+        return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+    }
+
     bool ReadNumber() {
         bool ok = false;
         const int value = texts[NumberField].toInt(&ok, 10);
@@ -436,9 +609,8 @@ private:
         if (!match.hasMatch())
             return false;
         const auto part = [&](int n) { return match.captured(n).toInt(); };
-        DateTimeParts parts{part(1), part(2), part(3), part(4), part(5), part(6), part(7)};
-        if (parts.Year < 1 || !QDate(parts.Year, parts.Month, parts.Day).isValid() ||
-            parts.Hour > 23 || parts.Minute > 59 || parts.Second > 59)
+        const DateTimeParts parts{part(1), part(2), part(3), part(4), part(5), part(6), part(7)};
+        if (!IsTicketTime(parts))
             return false;
         departure = EncodeDateTime(parts);
         return true;
@@ -452,7 +624,16 @@ private:
         return -1;
     }
 
+    static bool IsTicketTime(const DateTimeParts& parts) {
+        return parts.Year >= 1 && QDate(parts.Year, parts.Month, parts.Day).isValid() &&
+               parts.Hour <= 23 && parts.Minute <= 59 && parts.Second <= 59;
+    }
+
+    std::vector<std::string> companies;
+    std::vector<std::string> classes;
     QString texts[FieldCount];
+    std::string from;
+    std::string to;
     std::int32_t number = 0;
     double departure = 0.0;
     int company = -1;
@@ -460,13 +641,13 @@ private:
 };
 
 bool IsBlankLine(const Record& record) {
-    return record.FieldTotal == 1 && record.Fields.front().isEmpty();
+    return record.FieldTotal == 1 && record.Fields[0].empty();
 }
 
 QString HeaderRefusal(const Record& header) {
     QStringList fields;
-    for (const QByteArray& field : header.Fields)
-        fields.append(QString::fromUtf8(field));
+    for (int i = 0; i < std::min(header.FieldTotal, FieldCount + 1); ++i)
+        fields.append(QString::fromUtf8(header.Fields[i]));
     if (header.FieldTotal == FieldCount && fields == Captions())
         return {};
     return QStringLiteral("первая строка не заголовок «%1»").arg(Captions().join(Separator));
@@ -495,12 +676,16 @@ std::vector<Refusal> ListRefusals() {
     return refusals;
 }
 
-void WriteListAsCsv(const CsvSink& sink) {
+void WriteListAsCsv(const CsvSink& sink, const Progress& progress) {
     PieceWriter writer(sink);
-    writer.Piece() += ByteOrderMark;
+    writer.Piece() += ByteOrderMark.constData();
     writer.Line(Captions());
-    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
-        writer.Line(TicketCells(*ticket));
+    int done = 0;
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next) {
+        writer.Ticket(*ticket);
+        if (++done % ProgressStep == 0 && progress)
+            progress(done);
+    }
     writer.Flush();
 }
 
@@ -515,7 +700,7 @@ Table ListToCsv() {
     return table;
 }
 
-std::vector<Refusal> AppendCsvToList(const CsvSource& source) {
+std::vector<Refusal> AppendCsvToList(const CsvSource& source, const Progress& progress) {
     std::vector<Refusal> refusals;
     CsvReader reader(source);
     Record record;
@@ -534,6 +719,8 @@ std::vector<Refusal> AppendCsvToList(const CsvSource& source) {
             refusals.push_back({record.Line, UnclosedQuote()});
             break;
         }
+        if (record.Line % ProgressStep == 0 && progress)
+            progress(record.Line);
         if (IsBlankLine(record))
             continue;
         if (QString reason = fields.Read(record); !reason.isEmpty()) {

@@ -42,11 +42,14 @@ using CsvSink = std::function<void(const char* data, std::size_t count)>;
 // Fills `data` with up to `room` bytes of a table being read; 0 at its end. Throws on failure.
 using CsvSource = std::function<std::size_t(char* data, std::size_t room)>;
 
+// Told how many tickets have been written or lines read so far, every few thousand of them.
+using Progress = std::function<void(int done)>;
+
 // The tickets of the list that no table can hold, in list order; empty when all can be written.
 std::vector<Refusal> ListRefusals();
 // Writes the table of every ticket in the list, in pieces of about a megabyte; the list must
 // have passed ListRefusals.
-void WriteListAsCsv(const CsvSink& sink);
+void WriteListAsCsv(const CsvSink& sink, const Progress& progress = {});
 
 // The table of the tickets in the list, or, with no table, the tickets that it cannot hold.
 struct Table {
@@ -62,14 +65,15 @@ Table ListToCsv();
 // order mark is optional; a line holding nothing is skipped. All or nothing: when any line is
 // refused, or the source fails, the list is left as it was; every refused line is returned, in
 // line order. The table is read in pieces, never held whole.
-std::vector<Refusal> AppendCsvToList(const CsvSource& source);
+std::vector<Refusal> AppendCsvToList(const CsvSource& source, const Progress& progress = {});
 std::vector<Refusal> AppendCsvToList(const QByteArray& csv);
 
 // The command line's conversions: `--export-csv TICKETS CSV` and `--import-csv CSV TICKETS`.
 // Both write through the ticket store's durable save and read regular files only: a pipe, a
 // device or a folder is refused ("File access denied") and left as it is. Every failure and
 // refused line or ticket is reported on standard error, a lack of memory as "Out of memory";
-// nothing is written then, and the exit status is 1. The list is left empty.
+// nothing is written then, and the exit status is 1. The list is left empty. While a long
+// conversion runs, a line on standard error counts its tickets, when that is a terminal.
 int ExportCsv(const QString& ticketsPath, const QString& csvPath);
 int ImportCsv(const QString& csvPath, const QString& ticketsPath);
 

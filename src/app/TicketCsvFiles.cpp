@@ -3,6 +3,7 @@
 #include "app/TicketCsv.h"
 
 #include "app/CommandLine.h"
+#include "app/ParentConsole.h"
 
 #include "platform/Application.h"
 #include "platform/FileName.h"
@@ -12,7 +13,17 @@
 
 #include <fcntl.h>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <new>
+#include <utility>
 
 namespace TicketCsv {
 
@@ -29,6 +40,54 @@ void ReportAt(const QString& path, int line, const QString& reason) {
 void ReportFailure(const QString& path, const QString& message) {
     Report(QStringLiteral("%1: %2").arg(path, Application::WithFullStop(message)));
 }
+
+bool ErrorsGoToATerminal() {
+#ifdef Q_OS_WIN
+    return ::_isatty(::_fileno(stderr)) != 0;
+#else
+    return ::isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// A line on the terminal, rewritten about twice a second, that counts a long conversion's
+// tickets, and cleared when it ends; nothing when standard error is a file or a pipe, so that
+// what goes there stays the list of refusals and failures.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(QString what)
+        : text(std::move(what))
+        , shown(ErrorsGoToATerminal()) {}
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+    ~TerminalProgress() {
+        if (width > 0)
+            WriteToTerminal(
+                QLatin1Char('\r') + QString(width, QLatin1Char(' ')) + QLatin1Char('\r'), true);
+    }
+
+    Progress Counter() {
+        if (!shown)
+            return {};
+        return [this](int done) { Show(done); };
+    }
+
+private:
+    void Show(int done) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next)
+            return;
+        next = now + std::chrono::milliseconds(500);
+        const QString line = text.arg(done);
+        width = std::max(width, line.size());
+        WriteToTerminal(QLatin1Char('\r') + line, true);
+    }
+
+    QString text;
+    bool shown;
+    qsizetype width = 0;
+    std::chrono::steady_clock::time_point next =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+};
 
 TTextFile TicketFileAt(const QString& path) {
     TTextFile file;
@@ -73,8 +132,10 @@ bool LoadTickets(const QString& path) {
 // folder is refused and a failure leaves nothing behind.
 bool WriteTable(const QString& path) {
     return Reported(path, [&] {
-        SaveFileDurably(StoreFileName(path), [](OpenFile& out) {
-            WriteListAsCsv([&out](const char* data, std::size_t count) { out.Write(data, count); });
+        TerminalProgress progress(QStringLiteral("Записано билетов: %1"));
+        SaveFileDurably(StoreFileName(path), [&progress](OpenFile& out) {
+            WriteListAsCsv([&out](const char* data, std::size_t count) { out.Write(data, count); },
+                           progress.Counter());
         });
     });
 }
@@ -84,8 +145,10 @@ bool WriteTable(const QString& path) {
 bool ReadTable(const QString& path, std::vector<Refusal>& refusals) {
     return Reported(path, [&] {
         OpenFile file(StoreFileName(path), O_RDONLY);
-        refusals = AppendCsvToList(
-            [&file](char* data, std::size_t room) { return file.Read(data, room); });
+        TerminalProgress progress(QStringLiteral("Прочитано строк: %1"));
+        refusals =
+            AppendCsvToList([&file](char* data, std::size_t room) { return file.Read(data, room); },
+                            progress.Counter());
     });
 }
 

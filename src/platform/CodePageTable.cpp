@@ -26,6 +26,46 @@ constexpr std::array<char16_t, 128> Upper{
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, //
 };
 
+constexpr unsigned char ContinuationMask = 0xC0;
+constexpr unsigned char Continuation = 0x80;
+
+bool IsContinuation(unsigned char byte) {
+    return (byte & ContinuationMask) == Continuation;
+}
+
+// The character that starts at `at` in `utf8` and its length, or length 0 for one that is not
+// UTF-8: a stray or missing continuation, an overlong form, a surrogate. A character beyond
+// 16 bits is given as FFFF, which the code page does not hold either.
+char32_t NextCharacter(std::string_view utf8, std::size_t at, std::size_t& length) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[at + i]); };
+    const std::size_t left = utf8.size() - at;
+    const unsigned char lead = byte(0);
+    length = 0;
+    if (lead < 0x80) {
+        length = 1;
+        return lead;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && IsContinuation(byte(1))) {
+        length = 2;
+        return (char32_t{lead & 0x1Fu} << 6) | (byte(1) & 0x3Fu);
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && left >= 3 && IsContinuation(byte(1)) &&
+        IsContinuation(byte(2))) {
+        const char32_t c =
+            (char32_t{lead & 0x0Fu} << 12) | (char32_t{byte(1) & 0x3Fu} << 6) | (byte(2) & 0x3Fu);
+        if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+            return 0;
+        length = 3;
+        return c;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && left >= 4 && IsContinuation(byte(1)) &&
+        IsContinuation(byte(2)) && IsContinuation(byte(3))) {
+        length = 4;
+        return 0xFFFF;
+    }
+    return 0;
+}
+
 } // namespace
 
 const CodePageTable& CodePageTable::Instance() {
@@ -33,10 +73,30 @@ const CodePageTable& CodePageTable::Instance() {
     return table;
 }
 
-CodePageTable::CodePageTable() {
+CodePageTable::CodePageTable()
+    : bytesOf{} {
     for (int byte = 0; byte < 0x80; ++byte)
         characters[byte] = static_cast<char16_t>(byte);
     std::copy(Upper.begin(), Upper.end(), characters + 0x80);
+    for (int byte = 0x80; byte < 0x100; ++byte)
+        bytesOf[characters[byte]] = static_cast<unsigned char>(byte);
+    for (int byte = 0; byte < 0x100; ++byte) {
+        const char16_t c = characters[byte];
+        char* out = utf8Of[byte];
+        if (c < 0x80) {
+            out[0] = static_cast<char>(c);
+            utf8Length[byte] = 1;
+        } else if (c < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (c >> 6));
+            out[1] = static_cast<char>(0x80 | (c & 0x3F));
+            utf8Length[byte] = 2;
+        } else {
+            out[0] = static_cast<char>(0xE0 | (c >> 12));
+            out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (c & 0x3F));
+            utf8Length[byte] = 3;
+        }
+    }
 }
 
 bool CodePageTable::Encode(char32_t c, char& byte) const {
@@ -44,10 +104,9 @@ bool CodePageTable::Encode(char32_t c, char& byte) const {
         byte = static_cast<char>(c);
         return true;
     }
-    const auto* found = std::find(Upper.begin(), Upper.end(), c);
-    if (found == Upper.end())
+    if (c > 0xFFFF || bytesOf[c] == 0)
         return false;
-    byte = static_cast<char>(0x80 + (found - Upper.begin()));
+    byte = static_cast<char>(bytesOf[c]);
     return true;
 }
 
@@ -56,4 +115,21 @@ QStringView CodePageTable::Decode(std::string_view bytes, std::u16string& buffer
     for (std::size_t i = 0; i < bytes.size(); ++i)
         buffer[i] = characters[static_cast<unsigned char>(bytes[i])];
     return QStringView(buffer.data(), static_cast<qsizetype>(buffer.size()));
+}
+
+void CodePageTable::AppendUtf8(std::string_view bytes, std::string& utf8) const {
+    for (const char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        utf8.append(utf8Of[byte], utf8Length[byte]);
+    }
+}
+
+bool CodePageTable::AppendFromUtf8(std::string_view utf8, std::string& bytes) const {
+    for (std::size_t at = 0, length = 0; at < utf8.size(); at += length) {
+        char byte = 0;
+        if (!Encode(NextCharacter(utf8, at, length), byte) || length == 0)
+            return false;
+        bytes.push_back(byte);
+    }
+    return true;
 }
