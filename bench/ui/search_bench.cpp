@@ -1,71 +1,244 @@
-// Find in the search window over a ticket table of 10 thousand to 1 million rows, with no row
-// and with every row matching, the window shown. The table shows a ticket list as the main
-// window's does.
+// Find in the search window, from the click to the repainted results, each beside its floor, the
+// scan: a walk over the list comparing the searched field as Find compares it (the list's
+// code-page bytes, the number, the index, the departure through the date text's match), keeping
+// nothing. Each iteration times a scan and a Find one after the other, so that both see the same
+// machine; the counters give the scan's median and the ratio of the medians.
+//
+// Realistic lists (bench/support/RealisticTickets.h: 150 cities with a skewed spread, twenty
+// airlines and five classes) searched by each of the six fields, the most used value and a rare
+// one; and the synthetic list of the older figures (every ticket from Москва to
+// Санкт-Петербург), searched for no row and for every row.
 //
 //   QT_QPA_PLATFORM=offscreen build/default/bench/ui/search_bench [--benchmark_filter=...]
+//   SEARCH_BENCH_TICKETS=10000000 ... for a list of ten million (default one million)
 
+#include "platform/CodePage.h"
 #include "platform/CompletingComboBox.h"
+#include "platform/RegionalSettings.h"
 #include "platform/StringGrid.h"
 #include "store/TicketUnit.h"
+#include "support/RealisticTickets.h"
 #include "ui/SearchDialogUnit.h"
+#include "ui/TicketColumns.h"
+#include "ui/TicketNames.h"
 #include "ui/TicketTableModel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
-void FillTable(TicketTableModel& table, int tickets) {
-    table.Clear();
+enum class Data { Realistic, Synthetic };
+
+// The list and the table over it, made once for each kind of data and size.
+struct Table {
+    Data Kind = Data::Realistic;
+    int Tickets = 0;
+    std::unique_ptr<StringGrid> Grid;
+    std::unique_ptr<TicketTableModel> Model;
+    std::unique_ptr<TSearchDialog> Dialog;
+};
+
+Table& Shared() {
+    static Table table;
+    return table;
+}
+
+void FillRealistic(int tickets) {
+    for (const RealisticTicket& t : RealisticTickets(tickets))
+        TTicket::Add(new TTicket(t.Departure, t.From, t.To, t.Number, t.Company, t.Class));
+}
+
+void FillSynthetic(int tickets) {
     // Windows-1251 bytes of Москва and Санкт-Петербург.
     const std::string moscow = "\xcc\xee\xf1\xea\xe2\xe0";
     const std::string petersburg = "\xd1\xe0\xed\xea\xf2-\xcf\xe5\xf2\xe5\xf0\xe1\xf3\xf0\xe3";
     for (int row = 1; row <= tickets; ++row)
         TTicket::Add(new TTicket(42434.37890625, moscow, petersburg, row, 4, 4));
-    table.Refresh(RegionalSettings{});
 }
 
-void Find(benchmark::State& state, const QString& value) {
-    StringGrid grid;
-    TicketTableModel table(RegionalSettings{});
-    grid.setModel(&table);
-    FillTable(table, static_cast<int>(state.range(0)));
-    TSearchDialog dialog;
-    dialog.SourceGrid = &grid;
-    dialog.CmbField->SetItemIndex(2);
-    dialog.EditValue->setText(value);
-    dialog.show();
+Table& TableOf(Data kind, int tickets) {
+    Table& table = Shared();
+    if (table.Model && table.Kind == kind && table.Tickets == tickets)
+        return table;
+    table.Dialog.reset();
+    if (table.Model)
+        table.Model->Clear();
+    table.Model = std::make_unique<TicketTableModel>(RegionalSettings{});
+    table.Grid = std::make_unique<StringGrid>();
+    table.Grid->setModel(table.Model.get());
+    table.Model->Clear();
+    if (kind == Data::Realistic)
+        FillRealistic(tickets);
+    else
+        FillSynthetic(tickets);
+    table.Model->Refresh(RegionalSettings{});
+    table.Kind = kind;
+    table.Tickets = tickets;
+    table.Dialog = std::make_unique<TSearchDialog>();
+    table.Dialog->SourceGrid = table.Grid.get();
+    table.Dialog->show();
     QApplication::processEvents();
-    for (auto _ : state) {
-        dialog.BtnFindClick();
-        QApplication::processEvents();
+    return table;
+}
+
+int ListSize() {
+    const char* size = std::getenv("SEARCH_BENCH_TICKETS");
+    return size ? std::atoi(size) : 1'000'000;
+}
+
+// A walk comparing one field, as Find compares it, counting the matches.
+using Scan = std::function<int()>;
+
+template <class Match> int Count(Match matches) {
+    int found = 0;
+    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
+        found += matches(*ticket) ? 1 : 0;
+    return found;
+}
+
+int NameIndex(const QStringList& names, const QString& value) {
+    return static_cast<int>(names.indexOf(value));
+}
+
+Scan ScanOf(const TicketTableModel& model, int field, const QString& value) {
+    switch (field) {
+    case NumberColumn: {
+        const std::int32_t number = value.toInt();
+        return [number] { return Count([&](const TTicket& t) { return t.Number == number; }); };
     }
-    state.counters["results"] = dialog.StringGrid1->RowCount() - 2;
-    table.Clear();
+    case DateColumn:
+        return [&model, value] {
+            DateTimeTextMatch date(*model.DateForm(), value);
+            return Count([&](const TTicket& t) { return date.Matches(t.DepartureTime); });
+        };
+    case FromColumn:
+    case ToColumn: {
+        const std::string bytes = CodePage::ExactBytes(value).value_or(std::string());
+        const auto point = field == FromColumn ? &TTicket::FromPoint : &TTicket::ToPoint;
+        return
+            [bytes, point] { return Count([&](const TTicket& t) { return t.*point == bytes; }); };
+    }
+    case CompanyColumn: {
+        const int company = NameIndex(TicketNames::Companies(), value);
+        return [company] {
+            return Count([&](const TTicket& t) { return t.CompanyIndex == company; });
+        };
+    }
+    default: {
+        const int cabinClass = NameIndex(TicketNames::Classes(), value);
+        return [cabinClass] {
+            return Count([&](const TTicket& t) { return t.ClassIndex == cabinClass; });
+        };
+    }
+    }
 }
 
-void BM_FindNothing(benchmark::State& state) {
-    Find(state, QStringLiteral("Казань"));
-}
-void BM_FindEveryRow(benchmark::State& state) {
-    Find(state, QStringLiteral("Москва"));
+double Seconds(const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
-BENCHMARK(BM_FindNothing)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindEveryRow)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond);
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The value of a ticket's cell in the middle of the list, for a field whose values never repeat.
+QString CellOfMiddle(const Table& table, int field) {
+    return table.Model->index(table.Tickets / 2, field).data().toString();
+}
+
+// The most used city of the realistic list and a rare one, as the user types them.
+const QString TopCity = QStringLiteral("Москва");
+const QString RareCity = QStringLiteral("Барселона");
+
+void Find(benchmark::State& state, Data kind, int field, const QString& given) {
+    Table& table = TableOf(kind, ListSize());
+    const QString value = given.isEmpty() ? CellOfMiddle(table, field) : given;
+    TSearchDialog& dialog = *table.Dialog;
+    dialog.CmbField->SetItemIndex(field);
+    dialog.EditValue->setText(value);
+    const Scan scan = ScanOf(*table.Model, field, value);
+    // The floor of the older figures for every field: the departure points compared with Москва.
+    const Scan pointScan = ScanOf(*table.Model, FromColumn, TopCity);
+    std::vector<double> scans;
+    std::vector<double> pointScans;
+    std::vector<double> finds;
+    int scanned = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        scanned = scan();
+        benchmark::DoNotOptimize(scanned);
+        scans.push_back(Seconds(clock));
+        clock.restart();
+        benchmark::DoNotOptimize(pointScan());
+        pointScans.push_back(Seconds(clock));
+        clock.restart();
+        dialog.BtnFindClick();
+        dialog.StringGrid1->viewport()->repaint();
+        finds.push_back(Seconds(clock));
+        state.SetIterationTime(finds.back());
+    }
+    const int found = dialog.StringGrid1->RowCount() - 2;
+    state.counters["tickets"] = table.Tickets;
+    state.counters["found"] = found;
+    state.counters["scan_ms"] = Median(scans) * 1e3;
+    state.counters["find_ms"] = Median(finds) * 1e3;
+    state.counters["x_scan"] = Median(finds) / Median(scans);
+    state.counters["x_point_scan"] = Median(finds) / Median(pointScans);
+    if (found != scanned)
+        state.SkipWithError("Find and the scan disagree");
+    dialog.BtnResetClick();
+}
+
+void Register(const char* name, Data kind, int field, const QString& value) {
+    benchmark::RegisterBenchmark(name,
+                                 [=](benchmark::State& state) { Find(state, kind, field, value); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
+}
+
+void RegisterAll() {
+    const QStringList& companies = TicketNames::Companies();
+    const QStringList& classes = TicketNames::Classes();
+    // An empty value stands for the middle ticket's own cell: one match.
+    Register("Realistic/Number/one", Data::Realistic, NumberColumn, {});
+    Register("Realistic/Number/none", Data::Realistic, NumberColumn, QStringLiteral("0"));
+    Register("Realistic/Date/one", Data::Realistic, DateColumn, {});
+    Register("Realistic/From/many", Data::Realistic, FromColumn, TopCity);
+    Register("Realistic/From/few", Data::Realistic, FromColumn, RareCity);
+    Register("Realistic/To/many", Data::Realistic, ToColumn, TopCity);
+    Register("Realistic/To/few", Data::Realistic, ToColumn, RareCity);
+    Register("Realistic/Company/many", Data::Realistic, CompanyColumn, companies.first());
+    Register("Realistic/Company/few", Data::Realistic, CompanyColumn, companies.last());
+    Register("Realistic/Class/many", Data::Realistic, ClassColumn, classes.first());
+    Register("Realistic/Class/few", Data::Realistic, ClassColumn, classes.last());
+    Register("Synthetic/From/none", Data::Synthetic, FromColumn, QStringLiteral("Казань"));
+    Register("Synthetic/From/every", Data::Synthetic, FromColumn, TopCity);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    RegisterAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Shared().Dialog.reset();
+    if (Shared().Model)
+        Shared().Model->Clear();
     return 0;
 }

@@ -12,17 +12,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class TTicket;
 
-// Copies of the tickets a search found, compact: each a record of its fields in one of a few
-// large blocks, about a dozen bytes beside its texts. A record leaves out a text that is the same
-// as in the copy before it (a search by a point finds only tickets with that point, and a list
-// names few places) and the high bytes its departure shares with the one before. Copies are
-// appended in place, without moving the earlier ones, so that a search's copies never need twice
-// their memory; after Clear the next copies take the memory of the earlier ones.
+// Copies of the tickets a search found: each a record of its numbers and departure and of two
+// indices into the distinct texts of the copies, which a list holds few of (its places), so that
+// a copy takes 28 bytes beside its texts' first appearance. Records go into blocks of a fixed
+// size, so that a search's copies never need twice their memory while they grow; after Clear the
+// next copies take the memory of the earlier ones.
 class FoundTickets {
 public:
     struct Fields {
@@ -34,46 +34,46 @@ public:
         std::string_view ToPoint;
     };
 
+    FoundTickets();
+
     void Append(const TTicket& ticket);
-    // A copy of another copy's fields, which may go when this one is made.
+    // A copy of another copy's fields.
     void Append(const Fields& ticket);
     void Clear();
     std::size_t Count() const { return count; }
-    // Quickest for the copies in order, as a view reads them: each is read on from the one
-    // before.
+    // The texts stay until the next Append or Clear.
     Fields At(std::size_t index) const;
 
 private:
-    // A ticket of the list or another copy's fields.
-    template <class Ticket> void AppendCopy(const Ticket& ticket);
-    // Room for a record of at most `bytes`, in the block being filled or the next one.
-    char* Room(std::size_t bytes);
-    void NextBlock(std::size_t bytes);
-    // Reads on from the mark at or before `index`.
-    void ReadFromMark(std::size_t index) const;
-
-    struct Block {
-        std::unique_ptr<char[]> Bytes;
-        std::size_t Size;
+    // The departure as its bytes, so that the record needs no 8-byte alignment.
+    struct Record {
+        unsigned char Departure[sizeof(double)];
+        std::int32_t Number;
+        std::int32_t CompanyIndex;
+        std::int32_t ClassIndex;
+        std::uint32_t FromPoint;
+        std::uint32_t ToPoint;
+    };
+    // A text noted in `seen`: its length (its low 32 bits) and the words that, up to 16 bytes,
+    // are all of it.
+    struct Seen {
+        std::uint64_t First;
+        std::uint64_t Last;
+        std::uint32_t Size;
+        std::uint32_t Text;
     };
 
+    // A ticket of the list or another copy's fields.
+    template <class Ticket> void AppendCopy(const Ticket& ticket);
+    // The index of a text the same as `text`, which it adds unless it was seen lately.
+    std::uint32_t TextOf(std::string_view text);
+
     std::size_t count = 0;
-    std::vector<Block> blocks;
-    // The block being filled, and its part still free.
-    std::size_t block = 0;
-    char* free = nullptr;
-    char* freeEnd = nullptr;
-    // Where every MarkEvery-th record starts, a mark: it states both texts and the whole
-    // departure, so that a read can start there.
-    std::vector<const char*> marks;
-    // The departure and the texts of the copy appended last.
-    std::uint64_t lastDeparture = 0;
-    std::string_view lastFrom;
-    std::string_view lastTo;
-    // The copy read last (`readAt` - 1) and where the record after it starts; null for none.
-    mutable const char* readNext = nullptr;
-    mutable std::size_t readAt = 0;
-    mutable Fields read{};
+    std::vector<std::unique_ptr<Record[]>> blocks;
+    std::vector<std::string> texts;
+    // The texts appended lately, found by a hash of their words; one that was pushed out only
+    // comes into `texts` again.
+    std::vector<Seen> seen;
 };
 
 // The found tickets as the ticket table wrote them when they were found; one empty row ends it.

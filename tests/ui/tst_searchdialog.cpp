@@ -557,6 +557,7 @@ class TestFoundTickets : public QObject {
 private Q_SLOTS:
     void copiesReadBackAsTheTickets_data();
     void copiesReadBackAsTheTickets();
+    void textsDifferingInOneByteStayApart();
 };
 
 // Departures near the one before and far from it, equal to it, and the odd values a file may hold.
@@ -603,14 +604,15 @@ void TestFoundTickets::copiesReadBackAsTheTickets() {
         const std::int32_t company = oddIndices ? odd[index % odd.size()] : i % 20;
         const std::int32_t cabinClass = oddIndices ? odd[(index + 1) % odd.size()] : i % 5;
         tickets.push_back(std::make_unique<TTicket>(
-            DepartureOf(i), std::string(6 + i / pointRun % 3, 'a' + i / pointRun % 26),
+            DepartureOf(i),
+            std::string(6 + i / pointRun % 3, static_cast<char>('a' + i / pointRun % 26)),
             std::string(static_cast<std::size_t>(destinationLength), 'z') + std::to_string(i),
             i * 7 - 3, company, cabinClass));
     }
     // The memory of earlier copies, filled again.
     FoundTickets found;
-    for (auto ticket = tickets.rbegin(); ticket != tickets.rend(); ++ticket)
-        found.Append(**ticket);
+    for (std::size_t index = tickets.size(); index-- > 0;)
+        found.Append(*tickets[index]);
     found.Clear();
     for (const auto& ticket : tickets)
         found.Append(*ticket);
@@ -633,6 +635,38 @@ void TestFoundTickets::copiesReadBackAsTheTickets() {
                 copy.FromPoint != ticket.FromPoint || copy.ToPoint != ticket.ToPoint)
                 QFAIL(qPrintable(QStringLiteral("copy %1 differs").arg(index)));
         }
+    }
+}
+
+// The copies share the texts that repeat: texts of every length up to 40 that differ from each
+// other only in one byte, by a zero byte or by their length, each appended several times in turn,
+// must all read back as they were.
+void TestFoundTickets::textsDifferingInOneByteStayApart() {
+    std::vector<std::string> texts;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        texts.emplace_back(length, 'a');
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string text(length, 'a');
+            text[at] = 'b';
+            texts.push_back(text);
+            text[at] = '\0';
+            texts.push_back(text);
+        }
+    }
+    std::vector<std::unique_ptr<TTicket>> tickets;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            tickets.push_back(std::make_unique<TTicket>(40000.5, texts[i],
+                                                        texts[texts.size() - 1 - i],
+                                                        static_cast<std::int32_t>(i), 0, 0));
+    FoundTickets found;
+    for (const auto& ticket : tickets)
+        found.Append(*ticket);
+    QCOMPARE(found.Count(), tickets.size());
+    for (std::size_t index = 0; index < tickets.size(); ++index) {
+        const FoundTickets::Fields copy = found.At(index);
+        if (copy.FromPoint != tickets[index]->FromPoint || copy.ToPoint != tickets[index]->ToPoint)
+            QFAIL(qPrintable(QStringLiteral("copy %1 differs").arg(index)));
     }
 }
 
