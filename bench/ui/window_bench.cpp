@@ -1,6 +1,7 @@
 // Runs each measurement in a child process of its own, so that start-up is a real start and the
 // peak memory is that of one open alone:
 //   window_bench [tickets]          all measurements (default 1000000 tickets)
+//   window_bench --startup-only [runs]   start-up beside the floor program (startup_floor)
 // Children (started by the above): --minimal, --minimal-text, --minimal-form-font,
 // --minimal-program-setup, --startup,
 // --load FILE (the store alone), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
@@ -347,16 +348,22 @@ void WriteTickets(const QString& path, int count) {
     TTicket::Clear();
 }
 
-QString RunChild(const QStringList& arguments) {
+// Offscreen unless BENCH_PLATFORM names another platform (xcb under bench/ui/startup_under_x.sh).
+QString RunProgram(const QString& program, const QStringList& arguments) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       qEnvironmentVariable("BENCH_PLATFORM", QStringLiteral("offscreen")));
     environment.insert(QStringLiteral("BENCH_T0_NS"), QString::number(MonotonicNs()));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.start(program, arguments);
     child.waitForFinished(120'000);
     return QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+}
+
+QString RunChild(const QStringList& arguments) {
+    return RunProgram(QCoreApplication::applicationFilePath(), arguments);
 }
 
 std::string Range(const std::vector<double>& values) {
@@ -364,6 +371,56 @@ std::string Range(const std::vector<double>& values) {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f-%.1f", *low, *high);
     return text;
+}
+
+// Where start-up goes, step by step in one process (milliseconds each): the application object,
+// the program icon, the windows' font, the windows, their first show.
+int StartupSteps(int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<const char*, double>> steps;
+    const auto step = [&](const char* name) {
+        steps.emplace_back(name, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+    };
+    TTicket::Clear();
+    Application app(argc, argv);
+    step("application");
+    SetProgramIcon();
+    step("icon");
+    (void)FormFont();
+    step("font");
+    StartWindows windows;
+    step("windows");
+    windows.Main.show();
+    Shown(windows.Main);
+    step("shown");
+    for (const auto& [name, ms] : steps)
+        std::printf("%s %.2f ", name, ms);
+    std::printf("\n");
+    return 0;
+}
+
+// Start-up alone, side by side in one run: the program (as main.cpp starts it) and the floor
+// program beside this one (startup_floor: a minimal window with a line of text), alternately.
+int StartupOnly(int argc, char** argv, int runs) {
+    QCoreApplication app(argc, argv);
+    const QString floorProgram =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/startup_floor");
+    std::vector<double> floor;
+    std::vector<double> program;
+    for (int i = 0; i < runs; ++i) {
+        floor.push_back(RunProgram(floorProgram, {}).toDouble());
+        program.push_back(RunChild({QStringLiteral("--startup")}).toDouble());
+    }
+    const double floorMs = Median(floor);
+    const double programMs = Median(program);
+    std::printf("start-up until painted on %s (median of %d): program %.1f ms (%s), minimal window "
+                "with a line of text %.1f ms (%s): %.2f x\n",
+                qPrintable(qEnvironmentVariable("BENCH_PLATFORM", QStringLiteral("offscreen"))),
+                runs, programMs, Range(program).c_str(), floorMs, Range(floor).c_str(),
+                programMs / floorMs);
+    return 0;
 }
 
 int Parent(int argc, char** argv) {
@@ -447,6 +504,10 @@ int main(int argc, char** argv) {
         return Minimal(argc, argv, MinimalKind::ProgramSetUp);
     if (mode == "--startup")
         return Startup(argc, argv);
+    if (mode == "--startup-steps")
+        return StartupSteps(argc, argv);
+    if (mode == "--startup-only")
+        return StartupOnly(argc, argv, argc > 2 ? std::atoi(argv[2]) : 31);
     if (mode == "--write" && argc > 3) {
         QCoreApplication app(argc, argv);
         WriteTickets(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));

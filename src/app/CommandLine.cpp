@@ -146,6 +146,8 @@ ProgramCommand ReadCommandLine(const QStringList& arguments) {
 }
 
 void OpenWhenRunning(TWindow& window, const QString& path) {
+    // The file dialogs start in its folder.
+    FileDialog::UseFolderOf(path);
     // The error box of a failed read belongs to the active window, as after Open: the file is
     // opened once the window manager has activated the new window, or after a second where none
     // does (a desktop may refuse the focus to a new window).

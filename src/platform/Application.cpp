@@ -1,6 +1,8 @@
 #include "platform/Application.h"
 
 #include "platform/DialogFrame.h"
+#include "platform/FileDialog.h"
+#include "platform/FormFont.h"
 #include "platform/ToolkitStyle.h"
 
 #include <QFileInfo>
@@ -21,6 +23,12 @@ Application::Application(int& argc, char** argv)
     // day, the file dialog's sizes and dates) follow the program's language. The table's dates
     // and the number field's decimal separator follow the user's settings (QLocale::system()).
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // A message box is a window of its own and would take the desktop's font (on Windows under
+    // Wine a bitmap face without Cyrillic, the Cyrillic then drawn in a serif at 8.25 pt).
+    // Windows' theme gives the text of a message box a font of its own.
+    QApplication::setFont(FormFont(), "QMessageBox");
+    QApplication::setFont(FormFont(), "QMessageBoxLabel");
+    FileDialog::KeepNoToolkitSettings();
 }
 
 Application::~Application() = default;

@@ -9,6 +9,8 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTreeView>
 
 #include <algorithm>
@@ -131,7 +133,55 @@ void WidenColumns(QFileDialog& dialog) {
     new WideEnoughOnShow(&dialog, view);
 }
 
+// The folder of the latest path a dialog returned or the program opened otherwise (the command
+// line, a drop): where a dialog with no path of its own starts.
+QString& LatestFolder() {
+    static QString folder;
+    return folder;
+}
+
+// Before any path: the Documents folder on Windows (the working folder of a program started from
+// the Start menu is its install folder, full of DLLs), the home folder elsewhere.
+QString FirstFolder() {
+#ifdef Q_OS_WIN
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+#endif
+}
+
+// Windows' own dialog shows the title it is given, an empty one too; these are its own words.
+QString NativeTitle(FileDialog::Kind kind) {
+#ifdef Q_OS_WIN
+    return kind == FileDialog::Kind::Open ? QStringLiteral("Открытие")
+                                          : QStringLiteral("Сохранение");
+#else
+    (void)kind;
+    return {};
+#endif
+}
+
 } // namespace
+
+// The toolkit's dialog keeps its sizes and recent folders in the toolkit's own settings each time
+// it closes (a file with two syncs: hundreds of milliseconds on a busy disk), stored state the
+// program does not promise. Those settings are the native format's, which on Linux is a file
+// under a folder the program may set: one that cannot be made (the program file itself), so not
+// even a lock or temporary file is created. The program keeps no settings of its own. Windows
+// keeps the native format in the registry, where no folder can be set.
+void FileDialog::KeepNoToolkitSettings() {
+    static const bool done = [] {
+        const QString nowhere = QCoreApplication::applicationFilePath();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        return true;
+    }();
+    (void)done;
+}
+
+void FileDialog::UseFolderOf(const QString& path) {
+    LatestFolder() = QFileInfo(path).absolutePath();
+}
 
 FileDialog::FileDialog(Kind kind, QString objectName)
     : kind(kind)
@@ -152,19 +202,28 @@ void FileDialog::Configure(QFileDialog& dialog) const {
 }
 
 QString FileDialog::StartFolder() const {
-    return FileName.isEmpty() ? QString() : QFileInfo(FileName).absolutePath();
+    if (!FileName.isEmpty())
+        return QFileInfo(FileName).absolutePath();
+    // A folder removed since would show as a file name in the dialog.
+    const QString& latest = LatestFolder();
+    return !latest.isEmpty() && QFileInfo(latest).isDir() ? latest : FirstFolder();
 }
 
 bool FileDialog::Execute(QWidget* parent) {
     // Made without a folder, the toolkit's dialog first lists the working folder (a home or
     // temporary folder of hundreds of entries: 20 ms more) before the one it is told.
-    QFileDialog dialog(parent, QString(), StartFolder());
+    KeepNoToolkitSettings();
+    QFileDialog dialog(parent, NativeTitle(kind), StartFolder());
     Configure(dialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // After a native dialog Windows (Wine at least) gives the focus to no window: the keys would
+    // do nothing until a click.
+    if (parent)
+        parent->window()->activateWindow();
     const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
+    if (!accepted || chosen.isEmpty())
         return false;
     FileName = QFileInfo(chosen.first()).absoluteFilePath();
+    UseFolderOf(FileName);
     return true;
 }

@@ -6,10 +6,13 @@ class QFileDialog;
 class QWidget;
 
 // The open and save dialogs of the main window: no filter, no default extension, the toolkit's
-// own title, no question before an existing file is replaced, and the open dialog takes a name
-// that does not exist (reading it reports the failure). Each starts with the full path it
-// returned last. Tests answer the real dialog (with Qt::AA_DontUseNativeDialogs set); its
-// object name is that of the FileDialog.
+// own title (on Windows the system's own words), no question before an existing file is
+// replaced, and the open dialog takes a name that does not exist (reading it reports the
+// failure). Each starts with the full path it returned last; one that has returned none starts
+// in the folder of the latest path any of them returned or UseFolderOf() named, and before any
+// in the Documents folder on Windows, the home folder elsewhere. The main window is active again
+// after each, and the toolkit keeps no settings for them. Tests answer the real dialog (with
+// Qt::AA_DontUseNativeDialogs set); its object name is that of the FileDialog.
 class FileDialog {
 public:
     enum class Kind { Open, Save };
@@ -19,6 +22,14 @@ public:
     // Shows the dialog modally over `parent`; true with FileName set to the chosen full path,
     // false when the user cancelled (FileName stays).
     bool Execute(QWidget* parent);
+
+    // A file the program opened without a dialog (the command line, a drop): the dialogs that
+    // have no path of their own start in its folder.
+    static void UseFolderOf(const QString& path);
+
+    // The toolkit's dialogs keep no settings (no file, no registry key); called before any dialog
+    // is made, and again harmlessly.
+    static void KeepNoToolkitSettings();
 
     QString FileName;
 

@@ -16,17 +16,15 @@ const QStringList& WantedFamilies() {
     return families;
 }
 
-// The first installed family of the list, which is the face the toolkit picks for the whole list.
-// Handing it over alone spares the toolkit asking fontconfig for substitutes of every missing
-// family before it, again for each script and style the windows draw, which is a good part of
-// the start-up. With none of them installed the list goes as it is.
+// The first installed family of the list that draws Cyrillic: the toolkit would take the first
+// installed one for the whole list, and a face without Cyrillic (the bitmap "MS Sans Serif" of
+// Wine, say) draws the Latin letters itself and leaves the Cyrillic ones to a serif face on
+// another baseline. Naming it alone spares the toolkit asking fontconfig for substitutes of every
+// missing family before it, again for each script and style the windows draw. With none of them
+// installed the list goes as it is.
 QStringList FamiliesToRequest() {
-    QStringList installed = QFontDatabase::families();
-    // A family that more than one foundry makes is listed as "Family [Foundry]".
-    for (QString& family : installed)
-        family = family.section(QStringLiteral(" ["), 0, 0);
     for (const QString& family : WantedFamilies()) {
-        if (installed.contains(family, Qt::CaseInsensitive))
+        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Cyrillic))
             return {family};
     }
     return WantedFamilies();

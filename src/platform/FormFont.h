@@ -2,9 +2,10 @@
 
 #include <QFont>
 
-// The font of every window: "MS Sans Serif", 16 pixels high. Where it is not installed, the first
-// installed of a few common sans-serif faces that carry Cyrillic stands in, named alone: the face
-// the toolkit would pick for the whole list, without its searches for the missing ones.
+// The font of every window and message box: "MS Sans Serif", 16 pixels high. Where it is not
+// installed or has no Cyrillic, the first installed of a few common sans-serif faces that carry
+// Cyrillic stands in (the metric-compatible ones first), named alone: without the toolkit's
+// searches for the missing ones.
 QFont FormFont();
 
 class QMenuBar;

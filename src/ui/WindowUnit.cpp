@@ -220,6 +220,7 @@ void TWindow::OpenDroppedFile(const QString& path) {
         return;
     // As after the open dialog returned this name, which it now starts with.
     OpenDialog1.FileName = path;
+    FileDialog::UseFolderOf(path);
     OpenFile(path);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 #include "platform/DateTimePicker.h"
 #include "platform/FileDialog.h"
+#include "platform/FormFont.h"
 #include "platform/Guard.h"
 #include "platform/PngPicture.h"
 #include "platform/RegionalSettings.h"
@@ -15,12 +16,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -50,6 +55,11 @@ private Q_SLOTS:
     void fileListIsRussian();
     void fileDialogStartsWithThePathItReturnedLast_data();
     void fileDialogStartsWithThePathItReturnedLast();
+    void fileDialogLeavesNoSettingsAndTheWindowActive_data();
+    void fileDialogLeavesNoSettingsAndTheWindowActive();
+    void fileDialogStartsInTheFolderOfAFileOpenedOtherwise_data();
+    void fileDialogStartsInTheFolderOfAFileOpenedOtherwise();
+    void messageBoxHasTheWindowsFont();
     void numberFieldTakesTheUsersDecimalSeparator();
 };
 
@@ -396,6 +406,99 @@ void TestApplication::fileDialogStartsWithThePathItReturnedLast() {
         QCOMPARE(folderShown, QDir(folder.path()).absolutePath());
 }
 
+// The toolkit's dialog would write its sizes and recent folders into its own settings when it
+// closes (~/.config/QtProject.conf, on Windows a registry key): an Open or Save As leaves
+// nothing behind, accepted or cancelled, and the window that showed it is active again.
+void TestApplication::fileDialogLeavesNoSettingsAndTheWindowActive_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("open, accepted") << false << true;
+    QTest::newRow("open, cancelled") << false << false;
+    QTest::newRow("save as, accepted") << true << true;
+    QTest::newRow("save as, cancelled") << true << false;
+}
+
+void TestApplication::fileDialogLeavesNoSettingsAndTheWindowActive() {
+    QFETCH(bool, save);
+    QFETCH(bool, accepted);
+#ifdef Q_OS_WIN
+    const QString key =
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject\\OrganizationDefaults");
+    QSettings(key, QSettings::NativeFormat).remove(QStringLiteral("FileDialog"));
+#endif
+    QTemporaryDir folder;
+    QWidget parent;
+    parent.show();
+    parent.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&parent));
+    FileDialog dialog(save ? FileDialog::Kind::Save : FileDialog::Kind::Open,
+                      QStringLiteral("OpenDialog1"));
+    ModalAnswerer answerer;
+    if (accepted)
+        answerer.Then(ModalAnswerer::TypeFileName(QDir(folder.path()).filePath("a.txt")));
+    else
+        answerer.Then([](QWidget* window) { static_cast<QDialog*>(window)->reject(); });
+    QCOMPARE(dialog.Execute(&parent), accepted);
+    QVERIFY(answerer.WaitUntilAnswered());
+
+    const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+#ifdef Q_OS_WIN
+    QVERIFY(!QSettings(key, QSettings::NativeFormat).childGroups().contains("FileDialog"));
+#endif
+    QTRY_VERIFY(parent.isActiveWindow());
+}
+
+// A file opened from the command line or by a drop: a dialog that has returned no path starts in
+// its folder; a folder removed since gives way to the user's own (Documents on Windows).
+void TestApplication::fileDialogStartsInTheFolderOfAFileOpenedOtherwise_data() {
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("its folder") << false;
+    QTest::newRow("its folder removed since") << true;
+}
+
+void TestApplication::fileDialogStartsInTheFolderOfAFileOpenedOtherwise() {
+    QFETCH(bool, removed);
+    auto folder = std::make_unique<QTemporaryDir>();
+    const QString expected = QDir(folder->path()).absolutePath();
+    FileDialog::UseFolderOf(QDir(folder->path()).filePath(QStringLiteral("opened.txt")));
+    if (removed)
+        folder.reset();
+    QString folderShown;
+    QString nameShown;
+    ModalAnswerer answerer;
+    answerer.Inspect([&](QWidget* window) {
+        auto* files = qobject_cast<QFileDialog*>(window);
+        folderShown = files->directory().absolutePath();
+        nameShown = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        files->reject();
+    });
+    FileDialog dialog(FileDialog::Kind::Save, QStringLiteral("SaveDialog1"));
+    QVERIFY(!dialog.Execute(nullptr));
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(nameShown, QString());
+#ifdef Q_OS_WIN
+    const auto own = QStandardPaths::DocumentsLocation;
+#else
+    const auto own = QStandardPaths::HomeLocation;
+#endif
+    QCOMPARE(folderShown,
+             removed ? QDir(QStandardPaths::writableLocation(own)).absolutePath() : expected);
+}
+
+// A message box is a window of its own: without a font of its own it takes the desktop's.
+void TestApplication::messageBoxHasTheWindowsFont() {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Тарвело"), QStringLiteral("Текст."));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    for (const QWidget* shown : {static_cast<const QWidget*>(&box),
+                                 static_cast<const QWidget*>(box.findChild<QLabel*>())}) {
+        QCOMPARE(shown->font().families(), FormFont().families());
+        QCOMPARE(shown->font().pixelSize(), FormFont().pixelSize());
+    }
+}
+
 void TestApplication::numberFieldTakesTheUsersDecimalSeparator() {
     // Russian words, and still the user's separator.
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
@@ -411,6 +514,9 @@ int main(int argc, char* argv[]) {
     // An English desktop: the toolkit's texts would follow it unless told otherwise.
     qputenv("LANG", "en_US.UTF-8");
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // An empty settings folder: the dialogs must leave it so.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     Application app(argc, argv);
     TestApplication test;
     return QTest::qExec(&test, argc, argv);

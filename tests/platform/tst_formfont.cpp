@@ -73,7 +73,11 @@ void FormFontTest::namesAnInstalledFamily() {
     const QStringList families = FormFont().families();
     QCOMPARE(families.size(), 1);
     QVERIFY(QFontDatabase::hasFamily(families.first()));
-    if (QFontDatabase::hasFamily(QStringLiteral("MS Sans Serif")))
+    // A face without Cyrillic (Wine's bitmap "MS Sans Serif") would leave the Russian text to a
+    // serif on another baseline.
+    QVERIFY(QFontDatabase::writingSystems(families.first()).contains(QFontDatabase::Cyrillic));
+    if (QFontDatabase::writingSystems(QStringLiteral("MS Sans Serif"))
+            .contains(QFontDatabase::Cyrillic))
         QCOMPARE(families.first(), QStringLiteral("MS Sans Serif"));
 }
 
