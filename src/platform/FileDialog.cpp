@@ -161,6 +161,52 @@ QString NativeTitle(FileDialog::Kind kind) {
 #endif
 }
 
+#ifdef Q_OS_WIN
+// Windows keeps the toolkit's settings in the registry, which no folder setting moves, and its
+// dialog writes its state under HKCU\Software\QtProject when it closes. That key is shared by
+// every program built on the toolkit: only what this program's dialog made there is taken away
+// again, once the dialog is gone.
+class ToolkitSettingsLeftAsFound {
+public:
+    ToolkitSettingsLeftAsFound()
+        : dialogKeyFound(Registry().childGroups().contains(DialogKey))
+        , organizationKeyFound(Registry().childGroups().contains(OrganizationKey)) {}
+    ToolkitSettingsLeftAsFound(const ToolkitSettingsLeftAsFound&) = delete;
+    ToolkitSettingsLeftAsFound& operator=(const ToolkitSettingsLeftAsFound&) = delete;
+    ~ToolkitSettingsLeftAsFound() {
+        if (dialogKeyFound)
+            return;
+        QSettings toolkit = Registry();
+        toolkit.beginGroup(OrganizationKey);
+        toolkit.remove(QStringLiteral("FileDialog"));
+        const bool organizationEmpty = toolkit.allKeys().isEmpty();
+        toolkit.endGroup();
+        if (!organizationKeyFound && organizationEmpty)
+            toolkit.remove(OrganizationKey);
+        const bool toolkitEmpty = toolkit.allKeys().isEmpty() && toolkit.childGroups().isEmpty();
+        toolkit.sync();
+        if (toolkitEmpty)
+            QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+                .remove(QStringLiteral("QtProject"));
+    }
+
+private:
+    static QSettings Registry() {
+        return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\QtProject"),
+                         QSettings::NativeFormat);
+    }
+    static inline const QString OrganizationKey = QStringLiteral("OrganizationDefaults");
+    static inline const QString DialogKey = QStringLiteral("OrganizationDefaults/FileDialog");
+
+    bool dialogKeyFound;
+    bool organizationKeyFound;
+};
+#else
+// Elsewhere the toolkit's settings are a file under a folder the program sets (see
+// KeepNoToolkitSettings): nothing is written to take away.
+struct ToolkitSettingsLeftAsFound {};
+#endif
+
 } // namespace
 
 // The toolkit's dialog keeps its sizes and recent folders in the toolkit's own settings each time
@@ -168,7 +214,8 @@ QString NativeTitle(FileDialog::Kind kind) {
 // program does not promise. Those settings are the native format's, which on Linux is a file
 // under a folder the program may set: one that cannot be made (the program file itself), so not
 // even a lock or temporary file is created. The program keeps no settings of its own. Windows
-// keeps the native format in the registry, where no folder can be set.
+// keeps the native format in the registry, where no folder can be set: there only what the
+// dialog made is taken away after it (ToolkitSettingsLeftAsFound).
 void FileDialog::KeepNoToolkitSettings() {
     static const bool done = [] {
         const QString nowhere = QCoreApplication::applicationFilePath();
@@ -213,6 +260,8 @@ bool FileDialog::Execute(QWidget* parent) {
     // Made without a folder, the toolkit's dialog first lists the working folder (a home or
     // temporary folder of hundreds of entries: 20 ms more) before the one it is told.
     KeepNoToolkitSettings();
+    // Outlives the dialog, which writes its settings as it goes.
+    const ToolkitSettingsLeftAsFound toolkitSettings;
     QFileDialog dialog(parent, NativeTitle(kind), StartFolder());
     Configure(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
