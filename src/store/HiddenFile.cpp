@@ -4,6 +4,7 @@
 
 #include "store/FileErrors.h"
 #include "store/FileNames.h"
+#include "store/SaveNote.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -67,11 +68,14 @@ void RemoveUnheld(const std::string& path) {
     }
 }
 
-HiddenFile::HiddenFile(const std::string& target, mode_t mode, const std::string& suffix) {
+HiddenFile::HiddenFile(const std::string& target, mode_t mode, const std::string& suffix,
+                       SaveNote* note) {
     // Whatever someone else put at a name (a file, a link, a folder, a pipe) only makes the
     // next random name be tried.
     for (int attempt = 0; attempt < 100; ++attempt) {
         Path = HiddenName(target, suffix);
+        if (note)
+            note->Add(target, Path);
         try {
             Content.emplace(Path, O_RDWR | O_CREAT | O_EXCL, mode);
         } catch (const EInOutError& e) {
@@ -103,21 +107,32 @@ void HiddenFile::Discard() {
     Content.reset();
 }
 
+namespace {
+
+// Whether `name`, in the folder of `target`, is one of its stale hidden files (see IsStaleFileOf).
+bool IsStaleName(const std::string& name, const std::string& path, const std::string& target,
+                 const std::function<bool(const std::string&)>& isNeeded) {
+    if (IsHiddenNameOf(name, HiddenPrefix(target, 0)))
+        return true;
+    return name.ends_with(KeptSuffix) &&
+           IsHiddenNameOf(std::string_view(name).substr(0, name.size() - KeptSuffix.size()),
+                          HiddenPrefix(target, KeptSuffix.size())) &&
+           !isNeeded(path);
+}
+
+} // namespace
+
+bool IsStaleFileOf(const std::string& path, const std::string& target,
+                   const std::function<bool(const std::string&)>& isNeeded) {
+    return FolderOf(path) == FolderOf(target) && IsStaleName(NameOf(path), path, target, isNeeded);
+}
+
 void RemoveStaleFiles(const std::string& target,
                       const std::function<bool(const std::string&)>& isNeeded) {
     const std::string folder = FolderOf(target);
-    const std::string prefix = HiddenPrefix(target, 0);
-    const std::string keptPrefix = HiddenPrefix(target, KeptSuffix.size());
     for (const std::string& name : NamesIn(folder)) {
         const std::string path = std::string(folder).append(1, '/').append(name);
-        // A save's hidden file, or a kept copy that no index needs any more.
-        const bool stale =
-            IsHiddenNameOf(name, prefix) ||
-            (name.ends_with(KeptSuffix) &&
-             IsHiddenNameOf(std::string_view(name).substr(0, name.size() - KeptSuffix.size()),
-                            keptPrefix) &&
-             !isNeeded(path));
-        if (stale)
+        if (IsStaleName(name, path, target, isNeeded))
             RemoveUnheld(path);
     }
 }
