@@ -1,12 +1,15 @@
 // A save of realistic lists beside its floor, a durable replace of the same bytes (a new file,
 // one write, fsync, rename, the folder synced), side by side in one run: 100, 10 000 and 100 000
 // tickets, in an empty folder and in folders of 20 000 and 200 000 other files, on each of the
-// folders given (a disk and a memory file system). Each figure is the median of interleaved runs.
+// folders given (a disk and a memory file system). Each figure is the median of interleaved runs;
+// beside them the time the save takes to make its bytes, which the floor is given.
 //
 //   build/default/bench/store/save_floor_bench [runs] [folder...]    (15; /work/tmp /dev/shm)
+//   SAVE_FLOOR_EMPTY=1 ...: the empty folder only
 
 #include "SampleTickets.h"
 #include "store/TicketUnit.h"
+#include "store/TicketWriter.h"
 #include "support/RealisticTickets.h"
 
 #include <algorithm>
@@ -67,7 +70,11 @@ void Run(const std::string& base, int runs) {
     const std::string folder = base + "/save_floor_bench";
     ::mkdir(folder.c_str(), 0700);
     int crowded = 0;
+    // SAVE_FLOOR_EMPTY=1 keeps to the empty folder, for a profile of the save alone.
+    const bool emptyOnly = std::getenv("SAVE_FLOOR_EMPTY") != nullptr;
     for (const int crowd : {0, 20'000, 200'000}) {
+        if (emptyOnly && crowd > 0)
+            break;
         Crowd(folder, crowd);
         crowded = crowd;
         for (const int count : {100, 10'000, 100'000}) {
@@ -80,8 +87,14 @@ void Run(const std::string& base, int runs) {
             const std::string floorPath = folder + "/floor";
             std::vector<double> floors;
             std::vector<double> saves;
+            std::vector<double> formats;
             for (int i = 0; i < runs; ++i) {
+                // Making the bytes alone, which the floor is given.
+                OpenFile measure(OpenFile::Measuring{});
                 auto start = Clock::now();
+                WriteTickets(measure, TTicket::First);
+                formats.push_back(Milliseconds(Clock::now() - start));
+                start = Clock::now();
                 DurableReplace(folder, floorPath, bytes);
                 floors.push_back(Milliseconds(Clock::now() - start));
                 start = Clock::now();
@@ -90,9 +103,11 @@ void Run(const std::string& base, int runs) {
             }
             const double floor = Median(floors);
             const double save = Median(saves);
+            const double format = Median(formats);
             std::printf("%-10s %7d files %7d tickets %9zu bytes  floor %8.3f ms  save %8.3f ms  "
-                        "%5.2fx\n",
-                        base.c_str(), crowd, count, bytes.size(), floor, save, save / floor);
+                        "%5.2fx  (formatting alone %7.3f ms, floor + formatting %5.2fx)\n",
+                        base.c_str(), crowd, count, bytes.size(), floor, save, save / floor, format,
+                        save / (floor + format));
             std::fflush(stdout);
             ::unlink(floorPath.c_str());
             ::unlink(path.c_str());
