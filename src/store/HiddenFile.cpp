@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <string_view>
 
 #include <fcntl.h>
+
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
 
 namespace {
 
@@ -32,14 +37,27 @@ std::string HiddenPrefix(const std::string& target, std::size_t suffixLength) {
     return '.' + name.substr(0, longest - fixed) + '.';
 }
 
-// A fresh random part for every name, from the system's source: a name made a moment before
-// tells nothing of the next one, in this process or in another one forked from it.
-std::string RandomPart() {
+// 64 fresh random bits from the system's source: a name made a moment before tells nothing of the
+// next one, in this process or in another one forked from it. On Linux straight from the kernel:
+// the processor's own source, which std::random_device asks first, takes tens of microseconds
+// per number on some machines.
+std::uint64_t RandomBits() {
+#if defined(__linux__)
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, 0) == static_cast<ssize_t>(sizeof bits))
+        return bits;
+#endif
     std::random_device source;
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
+    return std::uint64_t{source()} << 32 ^ source();
+}
+
+// A fresh random part for every name: 36^8 names, from one draw of 64 bits.
+std::string RandomPart() {
+    constexpr std::size_t letters = sizeof Letters - 1;
+    std::uint64_t bits = RandomBits();
     std::string part;
-    for (std::size_t i = 0; i < RandomLength; ++i)
-        part += Letters[letter(source)];
+    for (std::size_t i = 0; i < RandomLength; ++i, bits /= letters)
+        part += Letters[bits % letters];
     return part;
 }
 
