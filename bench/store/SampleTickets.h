@@ -9,7 +9,9 @@
 #include <random>
 #include <string>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Windows-1251 Cyrillic letters (C0..FF hex), 3 to 15 of them.
@@ -50,4 +52,17 @@ inline std::size_t ResidentBytes() {
         std::abort();
     std::fclose(statm);
     return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The whole content of the file at `path`.
+inline std::string ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        std::abort();
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+    ::close(fd);
+    return bytes;
 }

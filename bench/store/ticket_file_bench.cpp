@@ -30,18 +30,6 @@ std::string FilePath(int count) {
            std::to_string(count);
 }
 
-std::string ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0)
-        std::abort();
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-        std::abort();
-    ::close(fd);
-    return bytes;
-}
-
 // The saved file of `count` tickets, written once and kept for all benchmarks of that size.
 const std::string& SampleFile(int count) {
     static std::map<int, std::string> paths;

@@ -10,6 +10,7 @@
 #include "store/HiddenFile.h"
 #include "store/InPlaceSave.h"
 #include "store/KeptCopy.h"
+#include "store/SaveNote.h"
 
 #include <cerrno>
 #include <optional>
@@ -58,9 +59,9 @@ FileStamp StampAfterRename(const std::string& target, const struct stat& written
 // Replaces the file by a new one; false, with nothing changed, where the new file would lose
 // something of the old one or the folder takes none.
 bool Replace(const std::string& target, const OpenFile* old, const FileContent& content,
-             FileStamp& stamp) {
+             SaveNote& note, FileStamp& stamp) {
     // The old file's mode is given only once the new file is ours alone (TakeOverAttributes).
-    HiddenFile replacement(target, old ? 0600 : 0666);
+    HiddenFile replacement(target, old ? 0600 : 0666, {}, &note);
     if (!replacement.Made())
         return false;
     OpenFile& file = replacement.File();
@@ -101,15 +102,19 @@ FileStamp SaveFileDurably(const std::string& path, const FileContent& content) {
     const std::string target = FollowLinks(path);
     std::optional<OpenFile> old;
     OpenLocked(target, old);
-    RemoveStaleFiles(target, IsKeptCopyInUse);
+    // What a killed save of this file left is found through its note, not in a folder listing
+    // that grows with every other file there; only without a note is the folder looked through.
+    SaveNote note(target, IsKeptCopyInUse);
+    if (!note.Noted())
+        RemoveStaleFiles(target, IsKeptCopyInUse);
     // Once the content is synced, closing has nothing left to report: the descriptors are closed
     // (and the lock released) as they go out of scope.
     FileStamp stamp;
     // A new file would part a file with several hard links from its other names.
     const bool linked = old && old->Status().st_nlink > 1;
-    if (!linked && Replace(target, old ? &*old : nullptr, content, stamp))
+    if (!linked && Replace(target, old ? &*old : nullptr, content, note, stamp))
         return stamp;
     if (!old)
         return WriteNewFile(target, content);
-    return SaveInPlace(*old, target, content);
+    return SaveInPlace(*old, target, content, &note);
 }

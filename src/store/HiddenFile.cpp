@@ -4,13 +4,19 @@
 
 #include "store/FileErrors.h"
 #include "store/FileNames.h"
+#include "store/SaveNote.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <string_view>
 
 #include <fcntl.h>
+
+#if defined(__linux__)
+#include <sys/random.h>
+#endif
 
 namespace {
 
@@ -31,14 +37,27 @@ std::string HiddenPrefix(const std::string& target, std::size_t suffixLength) {
     return '.' + name.substr(0, longest - fixed) + '.';
 }
 
-// A fresh random part for every name, from the system's source: a name made a moment before
-// tells nothing of the next one, in this process or in another one forked from it.
-std::string RandomPart() {
+// 64 fresh random bits from the system's source: a name made a moment before tells nothing of the
+// next one, in this process or in another one forked from it. On Linux straight from the kernel:
+// the processor's own source, which std::random_device asks first, takes tens of microseconds
+// per number on some machines.
+std::uint64_t RandomBits() {
+#if defined(__linux__)
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, 0) == static_cast<ssize_t>(sizeof bits))
+        return bits;
+#endif
     std::random_device source;
-    std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
+    return std::uint64_t{source()} << 32 ^ source();
+}
+
+// A fresh random part for every name: 36^8 names, from one draw of 64 bits.
+std::string RandomPart() {
+    constexpr std::size_t letters = sizeof Letters - 1;
+    std::uint64_t bits = RandomBits();
     std::string part;
-    for (std::size_t i = 0; i < RandomLength; ++i)
-        part += Letters[letter(source)];
+    for (std::size_t i = 0; i < RandomLength; ++i, bits /= letters)
+        part += Letters[bits % letters];
     return part;
 }
 
@@ -67,11 +86,14 @@ void RemoveUnheld(const std::string& path) {
     }
 }
 
-HiddenFile::HiddenFile(const std::string& target, mode_t mode, const std::string& suffix) {
+HiddenFile::HiddenFile(const std::string& target, mode_t mode, const std::string& suffix,
+                       SaveNote* note) {
     // Whatever someone else put at a name (a file, a link, a folder, a pipe) only makes the
     // next random name be tried.
     for (int attempt = 0; attempt < 100; ++attempt) {
         Path = HiddenName(target, suffix);
+        if (note)
+            note->Add(target, Path);
         try {
             Content.emplace(Path, O_RDWR | O_CREAT | O_EXCL, mode);
         } catch (const EInOutError& e) {
@@ -103,21 +125,32 @@ void HiddenFile::Discard() {
     Content.reset();
 }
 
+namespace {
+
+// Whether `name`, in the folder of `target`, is one of its stale hidden files (see IsStaleFileOf).
+bool IsStaleName(const std::string& name, const std::string& path, const std::string& target,
+                 const std::function<bool(const std::string&)>& isNeeded) {
+    if (IsHiddenNameOf(name, HiddenPrefix(target, 0)))
+        return true;
+    return name.ends_with(KeptSuffix) &&
+           IsHiddenNameOf(std::string_view(name).substr(0, name.size() - KeptSuffix.size()),
+                          HiddenPrefix(target, KeptSuffix.size())) &&
+           !isNeeded(path);
+}
+
+} // namespace
+
+bool IsStaleFileOf(const std::string& path, const std::string& target,
+                   const std::function<bool(const std::string&)>& isNeeded) {
+    return FolderOf(path) == FolderOf(target) && IsStaleName(NameOf(path), path, target, isNeeded);
+}
+
 void RemoveStaleFiles(const std::string& target,
                       const std::function<bool(const std::string&)>& isNeeded) {
     const std::string folder = FolderOf(target);
-    const std::string prefix = HiddenPrefix(target, 0);
-    const std::string keptPrefix = HiddenPrefix(target, KeptSuffix.size());
     for (const std::string& name : NamesIn(folder)) {
         const std::string path = std::string(folder).append(1, '/').append(name);
-        // A save's hidden file, or a kept copy that no index needs any more.
-        const bool stale =
-            IsHiddenNameOf(name, prefix) ||
-            (name.ends_with(KeptSuffix) &&
-             IsHiddenNameOf(std::string_view(name).substr(0, name.size() - KeptSuffix.size()),
-                            keptPrefix) &&
-             !isNeeded(path));
-        if (stale)
+        if (IsStaleName(name, path, target, isNeeded))
             RemoveUnheld(path);
     }
 }

@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+class SaveNote;
+
 // A new file under a hidden name beside `target` (".name.xxxxxxxx" and `suffix`) with a random
 // part, created exclusively, so that no one can take the name before it; locked for as long as
 // it is open, so that a later save can tell a file that a live save writes from one that a
@@ -19,8 +21,10 @@
 class HiddenFile {
 public:
     // Where the folder takes no new file, or the name would make the path too long, Made() is
-    // false; other failures are thrown. A new file gets `mode` less the umask.
-    HiddenFile(const std::string& target, mode_t mode, const std::string& suffix = {});
+    // false; other failures are thrown. A new file gets `mode` less the umask. With a `note`, each
+    // name is noted there before the file is made, so that a kill leaves nothing unnoted.
+    HiddenFile(const std::string& target, mode_t mode, const std::string& suffix = {},
+               SaveNote* note = nullptr);
     HiddenFile(const HiddenFile&) = delete;
     HiddenFile& operator=(const HiddenFile&) = delete;
     ~HiddenFile();
@@ -48,8 +52,14 @@ void RemoveUnheld(const std::string& path);
 // The end of the name of a kept copy's hidden file.
 inline const std::string KeptSuffix = ".kept";
 
+// Whether `path` names a hidden file of `target` (in its folder) that may be removed once no
+// live save holds it: a save's hidden file, or a kept copy that `isNeeded` says no index names.
+bool IsStaleFileOf(const std::string& path, const std::string& target,
+                   const std::function<bool(const std::string&)>& isNeeded);
+
 // Removes the hidden files of `target` that saves killed part-way left behind: those that no
 // live save holds locked. A kept copy (a name that ends in KeptSuffix) goes only where
-// `isNeeded` says that no index names it.
+// `isNeeded` says that no index names it. Lists the whole folder: only for the user's cache, and
+// where no note (SaveNote) can be kept.
 void RemoveStaleFiles(const std::string& target,
                       const std::function<bool(const std::string&)>& isNeeded);

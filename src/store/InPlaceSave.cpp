@@ -47,9 +47,10 @@ void WriteOver(OpenFile& file, std::uint64_t oldSize, std::uint64_t newSize,
 
 } // namespace
 
-FileStamp SaveInPlace(OpenFile& file, const std::string& target, const FileContent& content) {
+FileStamp SaveInPlace(OpenFile& file, const std::string& target, const FileContent& content,
+                      SaveNote* note) {
     const ContentMark next = Measure(content);
-    KeptCopy copy(file, target, next);
+    KeptCopy copy(file, target, next, note);
     try {
         WriteOver(file, file.Size(), next.Size, content);
     } catch (const EInOutError& failure) {

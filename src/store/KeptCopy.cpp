@@ -6,6 +6,7 @@
 #include "store/FileErrors.h"
 #include "store/FileLinks.h"
 #include "store/FileNames.h"
+#include "store/SaveNote.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,8 +80,8 @@ std::string ReadIndex(const std::string& index) {
 }
 
 // Makes the index name the copy at `copy`, at once: a new index, synced, renamed over the old.
-void WriteIndex(const std::string& index, const std::string& copy) {
-    HiddenFile next(index, 0600);
+void WriteIndex(const std::string& index, const std::string& copy, SaveNote* note) {
+    HiddenFile next(index, 0600, {}, note);
     if (!next.Made())
         throw AccessDenied();
     next.File().Write(copy.data(), copy.size());
@@ -165,12 +166,16 @@ bool IdentityOfIndex(const std::string& name, FileIdentity& identity) {
     return IdentityText(identity) + ".kept" == name;
 }
 
-// Removes the copies in the cache whose files are gone: nothing would ever offer or drop them.
+// Removes the copies in the cache whose files are gone: nothing would ever offer or drop them;
+// and what killed saves left, as the notes they kept there name it (SaveNote).
 void ForgetCopiesOfGoneFiles() {
     const std::string folder = UserCacheFolder();
     if (folder.empty())
         return;
+    std::vector<std::string> notes;
     for (const std::string& name : NamesIn(folder)) {
+        if (IsSaveNoteName(name))
+            notes.push_back(std::string(folder).append(1, '/').append(name));
         FileIdentity identity;
         if (!IdentityOfIndex(name, identity))
             continue;
@@ -181,21 +186,28 @@ void ForgetCopiesOfGoneFiles() {
             (pending.State == Pending::Found && !MayStillName(pending.Record.Target, identity)))
             Forget(pending, index);
     }
+    // Once the copies of gone files are gone: a note may name one.
+    for (const std::string& note : notes)
+        RemoveKilledSaveFiles(note, IsKeptCopyInUse);
 }
 
 } // namespace
 
-KeptCopy::KeptCopy(const OpenFile& file, const std::string& target, const ContentMark& next) {
+KeptCopy::KeptCopy(const OpenFile& file, const std::string& target, const ContentMark& next,
+                   SaveNote* note) {
     const FileIdentity identity = file.Identity();
     Index = IndexName(identity);
     // Without an index a copy left by a kill would never be found again.
     if (Index.empty())
         throw AccessDenied();
     MakeFolders(FolderOf(Index));
-    // What saves of this file killed before their copy or its index was whole left in the cache.
+    // What saves of this file killed before their copy or its index was whole left in the cache
+    // is named in their note (SaveNote); without one, the cache is looked through.
     const std::string cached = FolderOf(Index) + '/' + IdentityText(identity);
-    RemoveStaleFiles(cached, IsKeptCopyInUse);
-    RemoveStaleFiles(Index, IsKeptCopyInUse);
+    if (!note || !note->Noted()) {
+        RemoveStaleFiles(cached, IsKeptCopyInUse);
+        RemoveStaleFiles(Index, IsKeptCopyInUse);
+    }
     OpenFile source(target, O_RDONLY);
     if (source.Identity() != identity)
         throw OsError(EAGAIN, target); // replaced under the lock by a program that takes none
@@ -205,10 +217,10 @@ KeptCopy::KeptCopy(const OpenFile& file, const std::string& target, const Conten
     const bool keepPending = belongs && !IsWhole(source, pending.Record);
 
     if (FolderIsPrivate(target))
-        Copy.emplace(target, 0600, KeptSuffix);
+        Copy.emplace(target, 0600, KeptSuffix, note);
     if (!Copy || !Copy->Made()) {
         // A folder others may write, or one the user may not: the copy goes to the user's cache.
-        Copy.emplace(cached, 0600, KeptSuffix);
+        Copy.emplace(cached, 0600, KeptSuffix, note);
         if (!Copy->Made())
             throw AccessDenied();
     }
@@ -222,7 +234,7 @@ KeptCopy::KeptCopy(const OpenFile& file, const std::string& target, const Conten
     Copy->File().Write(text.data(), text.size());
     Copy->File().Sync();
     SyncFolderOf(Path);
-    WriteIndex(Index, Path);
+    WriteIndex(Index, Path, note);
     // From now on the copy is the one a later Open finds: it stays unless dropped.
     Copy->Moved();
     // The index names this copy now: the one it named before has done its work.

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+class SaveNote;
+
 class KeptCopy {
 public:
     // Keeps the old content of `file` (the open, locked file at `target`) before `next` is
@@ -24,8 +26,9 @@ public:
     // file that is neither its old nor its new content, that copy's old content is kept again,
     // never the damaged file. The copy counts only once it is whole and synced and the index
     // names it, and stays locked while this object lives. Throws when no copy can be made; the
-    // file is untouched then.
-    KeptCopy(const OpenFile& file, const std::string& target, const ContentMark& next);
+    // file is untouched then. Each file made for the copy is noted in `note` before it is made.
+    KeptCopy(const OpenFile& file, const std::string& target, const ContentMark& next,
+             SaveNote* note = nullptr);
 
     // Writes the old content back into `file`, cut to its old length and synced; false when
     // that failed, and the copy then stays where Where() says.

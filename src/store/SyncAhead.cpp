@@ -6,6 +6,8 @@
 #include <system_error>
 
 #if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #endif
 
@@ -13,6 +15,13 @@ namespace {
 
 #if defined(__linux__)
 constexpr bool Syncs = true;
+
+// Whether the file lies on a disk: a file system in memory has no write-back to start early.
+bool OnDisk(int descriptor) {
+    struct statfs info {};
+    return ::fstatfs(descriptor, &info) != 0 ||
+           (info.f_type != TMPFS_MAGIC && info.f_type != RAMFS_MAGIC);
+}
 
 // Only the data and what is needed to read it back: the save's own sync does the rest.
 int SyncData(int descriptor) {
@@ -24,12 +33,19 @@ int SyncData(int descriptor) {
 #else
 constexpr bool Syncs = false;
 
+bool OnDisk(int) {
+    return false;
+}
+
 int SyncData(int) {
     return 0;
 }
 #endif
 
 } // namespace
+
+SyncAhead::SyncAhead(int descriptor)
+    : Descriptor(Syncs && descriptor >= 0 && OnDisk(descriptor) ? descriptor : -1) {}
 
 void SyncAhead::MoreWritten() {
     if (!Syncs || Descriptor < 0)

@@ -13,14 +13,15 @@
 // failure seen here is kept for Stop. Linux only; elsewhere the save's own sync does all the work.
 class SyncAhead {
 public:
-    // `descriptor` is the open file's, which stays open until Stop; below 0 (no file) nothing is
-    // synced.
-    explicit SyncAhead(int descriptor)
-        : Descriptor(descriptor) {}
+    // `descriptor` is the open file's, which stays open until Stop; below 0 (no file), or a file
+    // in memory (tmpfs, ramfs), where a sync has nothing to wait for, nothing is synced.
+    explicit SyncAhead(int descriptor);
     SyncAhead(const SyncAhead&) = delete;
     SyncAhead& operator=(const SyncAhead&) = delete;
     ~SyncAhead() { Stop(); }
 
+    // Whether syncing ahead (and starting the write-back early) can shorten the last sync.
+    bool Pays() const { return Descriptor >= 0; }
     // More of the file has been written. The thread is started the first time; where none can be
     // had, the last sync does all the work.
     void MoreWritten();

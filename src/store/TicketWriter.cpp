@@ -126,6 +126,8 @@ private:
     // a refusal is no failure.
     void StartWriteBack(std::size_t offset, std::size_t count) {
 #if defined(__linux__)
+        if (!Ahead.Pays())
+            return;
         ::sync_file_range(File.Descriptor(), static_cast<off_t>(offset), static_cast<off_t>(count),
                           SYNC_FILE_RANGE_WRITE);
 #else

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <optional>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@ namespace {
 
 std::optional<Faults::Plan> armed;
 int seen = 0;
+int foldersOpened = 0;
 
 template <typename Function> Function* Next(const char* name) {
     static_assert(sizeof(Function*) == sizeof(void*));
@@ -77,6 +79,10 @@ void Disarm() {
 
 int Seen() {
     return seen;
+}
+
+int FoldersOpened() {
+    return foldersOpened;
 }
 
 FileIdentity IdentityOf(const QString& path) {
@@ -152,6 +158,12 @@ int rename(const char* from, const char* to) {
         return -1;
     }
     return real(from, to);
+}
+
+DIR* opendir(const char* path) {
+    static const auto real = Next<DIR*(const char*)>("opendir");
+    ++foldersOpened;
+    return real(path);
 }
 
 int unlink(const char* path) {

@@ -3,8 +3,8 @@
 // Failures of chosen system calls, for the tests of what a save leaves behind when one fails.
 //
 // The test executable defines write, fsync, fdatasync, close, posix_fallocate, ftruncate, rename
-// and unlink itself, so the store's calls reach these first; they pass every call on to the C
-// library unless a plan is armed and the call is the one it names:
+// and unlink itself (and opendir, only counted), so the store's calls reach these first; they
+// pass every call on to the C library unless a plan is armed and the call is the one it names:
 //
 //     Faults::Arm({Faults::Call::Write, 2, EIO, IdentityOf(path)});  // the 2nd write to the file
 //     Save(path);
@@ -36,6 +36,8 @@ void Arm(const Plan& plan);
 void Disarm();
 // How many matching calls there were since the plan was armed.
 int Seen();
+// How many folders were opened for reading their names (opendir) since the program started.
+int FoldersOpened();
 
 FileIdentity IdentityOf(const QString& path);
 

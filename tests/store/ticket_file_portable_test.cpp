@@ -605,6 +605,10 @@ void TicketFilePortableTest::keptCopyOfferedUntilSaved() {
 }
 
 void TicketFilePortableTest::staleHiddenFilesRemoved() {
+#ifndef _WIN32
+    QSKIP("here a save finds what killed saves left through their notes, not in the folder "
+          "(ticket_file_test: notedStaleFilesRemoved)");
+#endif
     QVERIFY(WriteBytes(PathOf("tickets"), ExampleRecord));
     // A kept copy that a killed save left before its index named it is stale too.
     for (const char* name :

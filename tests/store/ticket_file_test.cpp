@@ -7,6 +7,7 @@
 #include "store/LockWait.h"
 #include "store/ReadWindow.h"
 #include "store/SanitizedBuild.h"
+#include "store/SaveNote.h"
 #include "store/TicketReader.h"
 #include "store/TicketUnit.h"
 #include "support/LockHolder.h"
@@ -155,6 +156,9 @@ private Q_SLOTS:
     void killedInPlaceSaveRecoverable();
     void copyOfGoneFileNeverOffered_data();
     void copyOfGoneFileNeverOffered();
+    void notedStaleFilesRemoved();
+    void killedSaveFilesRemovedWithoutReadingFolder_data();
+    void killedSaveFilesRemovedWithoutReadingFolder();
     void inPlaceSaveOnFullDisk();
     void twoSavesNeverInterleave_data();
     void twoSavesNeverInterleave();
@@ -182,8 +186,14 @@ private:
             QString("%1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag());
         return QDir(Folder.path()).mkdir(name) ? PathOf(name) : QString();
     }
-    // Where a file written in place keeps its old content when its folder takes no copy.
-    QString CacheFolder() const { return PathOf("cache/tarvelo"); }
+    // Where a file written in place keeps its old content when its folder takes no copy, and a
+    // save its note: each test case its own, so that what an earlier case's killed saves left
+    // there for their files' next save does not count against this one.
+    QString CacheFolder() const { return OwnCache() + "/tarvelo"; }
+    QString OwnCache() const {
+        return PathOf(
+            QString("cache %1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
+    }
     // The user's cache (as $XDG_CACHE_HOME) of the unprivileged user that
     // FailureWithoutPrivileges runs as, from now on in this test; its program folder.
     QString UseUnprivilegedCache(uid_t uid = 65534) const {
@@ -200,7 +210,7 @@ private:
 void TicketFileTest::init() {
     TTicket::Clear();
     QVERIFY(Folder.isValid());
-    qputenv("XDG_CACHE_HOME", PathOf("cache").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", OwnCache().toLocal8Bit());
 }
 
 void TicketFileTest::failures_data() {
@@ -794,6 +804,88 @@ void TicketFileTest::copyOfGoneFileNeverOffered() {
     QCOMPARE(ReadBytes(other), ExampleRecord);
     // The copy and its index are gone: nothing of the killed save is left.
     QCOMPARE(FolderEntries(folder), QFileInfo(other).fileName().toUtf8());
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
+}
+
+void TicketFileTest::notedStaleFilesRemoved() {
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/tickets";
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    // A save killed once it noted these names: only the hidden files of "tickets" are its own, a
+    // kept copy (".kept") among them while no index names it.
+    const QStringList names = {".tickets.abcdefgh",     ".tickets.0123wxyz",   ".tickets.held0000",
+                               ".tickets.short",        ".tickets.abcdefgh.x", ".other.abcdefgh",
+                               ".tickets.killed00.kept"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SaveNote note(path.toStdString(), IsKeptCopyInUse);
+        for (const QString& name : names)
+            note.Add(path.toStdString(), (folder + "/" + name).toStdString());
+        ::_exit(note.Noted() ? 0 : 1); // as a kill would: the note stays
+    }
+    int status = 0;
+    QVERIFY(::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const QString& name : names)
+        QVERIFY(WriteBytes(folder + "/" + name, "part of a list"));
+    AddTickets({T(1, 2, "a", "b", 3, 4)});
+    {
+        // A save still writing its hidden file holds it locked.
+        OpenFile held((folder + "/.tickets.held0000").toStdString(), O_RDONLY);
+        QVERIFY(held.TryLock(false));
+        QCOMPARE(Save(path), QByteArray());
+    }
+    QCOMPARE(FolderEntries(folder),
+             QByteArray(".other.abcdefgh .tickets.abcdefgh.x .tickets.held0000 .tickets.short "
+                        "tickets"));
+    // The held file is still named: the next save removes it.
+    QVERIFY(QFile::remove(folder + "/.other.abcdefgh"));
+    QCOMPARE(Save(path), QByteArray());
+    QCOMPARE(FolderEntries(folder), QByteArray(".tickets.abcdefgh.x .tickets.short tickets"));
+    QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
+}
+
+void TicketFileTest::killedSaveFilesRemovedWithoutReadingFolder_data() {
+    QTest::addColumn<bool>("inPlace"); // the file has a second name: the save keeps a copy first
+    QTest::addColumn<bool>("byOpen");  // found at an Open of the file, else at its next save
+    for (const bool inPlace : {false, true})
+        for (const bool byOpen : {false, true})
+            QTest::addRow("%s, then %s", inPlace ? "in place" : "replaced",
+                          byOpen ? "opened" : "saved")
+                << inPlace << byOpen;
+}
+
+void TicketFileTest::killedSaveFilesRemovedWithoutReadingFolder() {
+    QFETCH(bool, inPlace);
+    QFETCH(bool, byOpen);
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/one";
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    if (inPlace)
+        QVERIFY(MakeLink(path, folder + "/two"));
+    // Many other files, one of them named as a hidden file of "one" that no save of it made: it
+    // stays, since no save looks through the folder.
+    for (int i = 0; i < 1000; ++i)
+        QVERIFY(WriteBytes(folder + QString("/other%1").arg(i), "x"));
+    QVERIFY(WriteBytes(folder + "/.one.abcdefgh", "part of a list"));
+    const QByteArray before = FolderEntries(folder);
+    // Killed at its first write: the new file's content, or the copy's.
+    const SaveStep firstWrite{"first write", Faults::Call::Write, 1, false};
+    QVERIFY(SaveKilledAt(path, ManyTickets(300), firstWrite));
+    QVERIFY(FolderEntries(folder) != before);
+
+    const int folderReads = Faults::FoldersOpened();
+    if (byOpen) {
+        QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+        QCOMPARE(ReadBytes(path), ExampleRecord);
+    } else {
+        AddTickets(ManyTickets(300));
+        QCOMPARE(Save(path), QByteArray());
+        QCOMPARE(Faults::FoldersOpened(), folderReads);
+        QVERIFY(ReadBytes(path) == BytesOf(ManyTickets(300)));
+    }
+    QCOMPARE(FolderEntries(folder), before);
     QCOMPARE(FolderEntries(CacheFolder()), QByteArray());
 }
 
