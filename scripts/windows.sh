@@ -155,20 +155,21 @@ style_plugin() {
     exit 1
 }
 
-# The portable folder: the program, the DLLs it needs, the Windows platform plugin and style,
+# The portable folder: the program and its console companion (tarvelo.com), the DLLs it needs, the Windows platform plugin and style,
 # qt.conf that points the toolkit at them, and the toolkit's Russian texts.
 stage_portable() {
     local out=$1 program=build/windows/src/app/tarvelo.exe style
+    local companion=build/windows/src/app/tarvelo.com
     style=$(style_plugin)
     rm -rf "$out"
     mkdir -p "$out/platforms" "$out/styles" "$out/translations"
-    cp "$program" "$out/"
+    cp "$program" "$companion" "$out/"
     cp "$qt/plugins/platforms/qwindows.dll" "$out/platforms/"
     cp "$qt/plugins/styles/$style" "$out/styles/"
     # shellcheck disable=SC2046
     cp $(carried_dlls "$program" "$out/platforms/qwindows.dll" "$out/styles/$style") "$out/"
     # MinGW's DLLs come with their symbols; the program has none to lose.
-    x86_64-w64-mingw32-strip --strip-unneeded "$out"/*.dll "$out/tarvelo.exe"
+    x86_64-w64-mingw32-strip --strip-unneeded "$out"/*.dll "$out/tarvelo.exe" "$out/tarvelo.com"
     cp /usr/share/qt6/translations/qtbase_ru.qm "$out/translations/"
     printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' >"$out/qt.conf"
 }
