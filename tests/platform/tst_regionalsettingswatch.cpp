@@ -43,11 +43,25 @@ void AnnounceSettingChange(const wchar_t* area) {
                                                                      &result));
 }
 
-std::wstring ShortDateNow() {
-    wchar_t text[80]{};
-    ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, text, 80);
-    return text;
-}
+// The user's short date pattern changed for a while, as in the control panel; it is the user's
+// again when this goes, also after a failed check.
+class ShortDateChange {
+public:
+    explicit ShortDateChange(const wchar_t* pattern) {
+        wchar_t text[80]{};
+        ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, text, 80);
+        before = text;
+        made = ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, pattern);
+    }
+    ShortDateChange(const ShortDateChange&) = delete;
+    ShortDateChange& operator=(const ShortDateChange&) = delete;
+    ~ShortDateChange() { ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, before.c_str()); }
+    bool Made() const { return made; }
+
+private:
+    std::wstring before;
+    bool made = false;
+};
 
 } // namespace
 
@@ -69,11 +83,11 @@ void RegionalSettingsWatchTest::changeReadWhileRunning_data() {
 void RegionalSettingsWatchTest::changeReadWhileRunning() {
     QFETCH(QString, area);
     QFETCH(int, changes);
-    const std::wstring before = ShortDateNow();
     SettingsReader window;
     window.show();
     const RegionalSettingsWatch watch;
-    QVERIFY(::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, L"dd.MM.yyyy"));
+    const ShortDateChange change(L"dd.MM.yyyy");
+    QVERIFY(change.Made());
     const std::wstring name = area.toStdWString();
     // Once for each top-level window: read once.
     AnnounceSettingChange(name.c_str());
@@ -87,7 +101,6 @@ void RegionalSettingsWatchTest::changeReadWhileRunning() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(window.Changes, changes);
-    ::SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, before.c_str());
 }
 
 QTEST_MAIN(RegionalSettingsWatchTest)

@@ -566,10 +566,14 @@ void StringGridTest::fixedCellsLookAlikeUnderEveryStyle() {
     QVERIFY(fusion && other);
     GridFixture f(3);
     for (QHeaderView* header : {f.grid.verticalHeader(), f.grid.horizontalHeader()}) {
+        // The Windows 11 style grabs with an alpha channel: the pixels are compared.
+        const auto grabbed = [header] {
+            return header->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
         header->setStyle(fusion.get());
-        const QImage drawn = header->viewport()->grab().toImage();
+        const QImage drawn = grabbed();
         header->setStyle(other.get());
-        QCOMPARE(header->viewport()->grab().toImage(), drawn);
+        QCOMPARE(grabbed(), drawn);
         const QColor face = header->palette().color(QPalette::Button);
         const QPoint inside = header == f.grid.verticalHeader() ? QPoint(45, 12) : QPoint(95, 12);
         QVERIFY(drawn.pixelColor(inside * drawn.devicePixelRatio()) != Qt::white ||
