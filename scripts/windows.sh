@@ -269,6 +269,19 @@ wine_prefix() {
     cp /usr/share/wine/fonts/{tahoma,tahomabd,ms_sans_serif}.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 }
 
+# The settings-change message broadcast (HWND_BROADCAST) to native windows in a virtual screen,
+# on the Windows platform. Wine's desktop takes its display from the first program of a server:
+# this runs with a server of its own, after the others.
+check_settings_broadcast() {
+    wineserver -w
+    local status=0
+    WINEQT_QPA_PLATFORM=windows xvfb-run -a wine build/windows/tests/platform/test_regionalsettingswatch.exe \
+        -platform windows -o -,tap </dev/null 2>/dev/null | grep -E '^(not )?ok ' | sed 's/^/broadcast: /' ||
+        status=$?
+    wineserver -k 2>/dev/null || true
+    return $status
+}
+
 # The test suites, cross-built and run under Wine on the offscreen platform. Wine passes no QT_*
 # variable to a program: WINEQT_* reaches it as QT_*.
 run_tests() {
@@ -298,6 +311,7 @@ run_tests() {
     ctest --preset windows "$@" || status=$?
     [ $# -gt 0 ] || check_installer || status=1
     wineserver -k || true
+    [ $# -gt 0 ] || check_settings_broadcast || status=1
     [ $status -ne 0 ] && return $status
     bash scripts/unexplained-skips.sh build/windows
 }

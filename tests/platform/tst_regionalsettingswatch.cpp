@@ -6,6 +6,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -31,10 +32,17 @@ protected:
     }
 };
 
-// What Windows sends to each of the program's top-level windows after a change in the control
-// panel, as the toolkit's window procedure hands it to the native event filters. (It cannot be
-// posted, and the offscreen platform of the tests has no native window to send it to.)
+// What Windows sends to every top-level window after a change in the control panel. The
+// offscreen platform of the tests has no native window to send it to: there it goes as the
+// toolkit's window procedure hands it to the native event filters. (It cannot be posted.)
 void AnnounceSettingChange(const wchar_t* area) {
+    if (QGuiApplication::platformName() == u"windows") {
+        DWORD_PTR answer = 0;
+        QVERIFY(::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+                                      reinterpret_cast<LPARAM>(area), SMTO_ABORTIFHUNG, 5000,
+                                      &answer));
+        return;
+    }
     MSG msg{};
     msg.message = WM_SETTINGCHANGE;
     msg.lParam = reinterpret_cast<LPARAM>(area);
