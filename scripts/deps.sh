@@ -18,7 +18,7 @@ ci=("clang-$llvm" "clang-tidy-$llvm" "libclang-rt-$llvm-dev")
 # The Windows cross-build (scripts/windows.sh): compilers, the host Qt's tools, Wine and NSIS.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev qt6-base-dev
          qt6-base-dev-tools librsvg2-bin icoutils qt6-translations-l10n xz-utils wine fonts-wine
-         fonts-liberation fonts-dejavu-core nsis zip)
+         fonts-liberation fonts-dejavu-core nsis zip xvfb xauth)
 windows_source=(dpkg-dev)
 
 case "${1:-build}" in

@@ -155,20 +155,21 @@ style_plugin() {
     exit 1
 }
 
-# The portable folder: the program, the DLLs it needs, the Windows platform plugin and style,
+# The portable folder: the program and its console companion (tarvelo.com), the DLLs it needs, the Windows platform plugin and style,
 # qt.conf that points the toolkit at them, and the toolkit's Russian texts.
 stage_portable() {
     local out=$1 program=build/windows/src/app/tarvelo.exe style
+    local companion=build/windows/src/app/tarvelo.com
     style=$(style_plugin)
     rm -rf "$out"
     mkdir -p "$out/platforms" "$out/styles" "$out/translations"
-    cp "$program" "$out/"
+    cp "$program" "$companion" "$out/"
     cp "$qt/plugins/platforms/qwindows.dll" "$out/platforms/"
     cp "$qt/plugins/styles/$style" "$out/styles/"
     # shellcheck disable=SC2046
     cp $(carried_dlls "$program" "$out/platforms/qwindows.dll" "$out/styles/$style") "$out/"
     # MinGW's DLLs come with their symbols; the program has none to lose.
-    x86_64-w64-mingw32-strip --strip-unneeded "$out"/*.dll "$out/tarvelo.exe"
+    x86_64-w64-mingw32-strip --strip-unneeded "$out"/*.dll "$out/tarvelo.exe" "$out/tarvelo.com"
     cp /usr/share/qt6/translations/qtbase_ru.qm "$out/translations/"
     printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' >"$out/qt.conf"
 }
@@ -187,6 +188,15 @@ installed_files() {
     done
 }
 
+# The installer of the portable folder staged in $1, written to $2.
+make_installer() {
+    local stage=$1 setup=$2
+    installed_files "$stage/tarvelo" >"$stage/files.nsh"
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$checkout/$stage/tarvelo" \
+        -DICON="$checkout/build/windows/src/app/icons/tarvelo.ico" -DFILES="$checkout/$stage/files.nsh" \
+        -DOUTFILE="$checkout/$setup" data/windows/installer.nsi
+}
+
 build_packages() {
     configure_windows OFF
     cmake --build --preset windows
@@ -196,12 +206,56 @@ build_packages() {
     local zip_file=build/windows/tarvelo-$version-win64.zip
     rm -f "$zip_file"
     (cd "$stage" && zip -q -r -9 -X "$checkout/$zip_file" tarvelo)
-    installed_files "$stage/tarvelo" >"$stage/files.nsh"
     local setup=build/windows/tarvelo-$version-win64-setup.exe
-    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$checkout/$stage/tarvelo" \
-        -DICON="$checkout/build/windows/src/app/icons/tarvelo.ico" -DFILES="$checkout/$stage/files.nsh" \
-        -DOUTFILE="$checkout/$setup" data/windows/installer.nsi
+    make_installer "$stage" "$setup"
     ls -l "$zip_file" "$setup"
+}
+
+# The installer as a user meets it under Wine: it installs into an ASCII folder with a Cyrillic
+# shortcut name and its size in the programs list, refuses (exit code 2) to install or uninstall
+# while Тарвело runs, and its uninstaller leaves nothing of what it installed.
+check_installer() {
+    local stage=build/windows/package-check setup=build/windows/package-check/tarvelo-check.exe
+    rm -rf "$stage"
+    stage_portable "$stage/tarvelo"
+    make_installer "$stage" "$setup"
+    local local_data programs folder shortcut key status=0 failures=0
+    local_data=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% </dev/null 2>/dev/null | tr -d '\r')")
+    programs=$(winepath -u "$(wine cmd /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')")
+    folder=$local_data/Programs/Tarvelo
+    shortcut="$programs/Microsoft/Windows/Start Menu/Programs/Тарвело.lnk"
+    key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\tarvelo'
+    check() { if eval "$2"; then echo "ok - installer: $1"; else echo "not ok - installer: $1"; failures=$((failures + 1)); fi; }
+    wine "$setup" /S </dev/null >/dev/null 2>&1 || status=$?
+    check "installs silently" '[ $status -eq 0 ] && [ -f "$folder/tarvelo.exe" ] && [ -f "$folder/tarvelo.com" ]'
+    check "the shortcut has the Cyrillic name and an ASCII target" \
+        '[ -f "$shortcut" ] && grep -aq "Programs.Tarvelo.tarvelo.exe" "$shortcut"'
+    check "the programs list shows the size" \
+        'wine reg query "$key" /v EstimatedSize </dev/null 2>/dev/null | tr -d "\r" | grep -Eq "EstimatedSize.*0x0*[1-9a-f]"'
+    # The installed program running, with no display: the tests' platform, for a while beside it.
+    cp "$qt/plugins/platforms/qoffscreen.dll" "$folder/platforms/"
+    wine "$folder/tarvelo.exe" </dev/null >/dev/null 2>&1 &
+    local running=$!
+    sleep 3
+    status=0
+    wine "$setup" /S </dev/null >/dev/null 2>&1 || status=$?
+    check "installing over the running program stops with exit code 2" '[ $status -eq 2 ]'
+    status=0
+    wine "$folder/uninstall.exe" /S _?="$(winepath -w "$folder")" </dev/null >/dev/null 2>&1 || status=$?
+    check "uninstalling while it runs stops with exit code 2 and removes nothing" \
+        '[ $status -eq 2 ] && [ -f "$folder/tarvelo.exe" ] && [ -f "$folder/Qt6Core.dll" ]'
+    kill "$running" 2>/dev/null || true
+    wait "$running" 2>/dev/null || true
+    rm -f "$folder/platforms/qoffscreen.dll"
+    status=0
+    wine "$folder/uninstall.exe" /S _?="$(winepath -w "$folder")" </dev/null >/dev/null 2>&1 || status=$?
+    # Run in place (_?=), the uninstaller cannot remove itself: that is the only file left.
+    rm -f "$folder/uninstall.exe"
+    rmdir "$folder" 2>/dev/null || true
+    check "the uninstaller removes every file it installed" \
+        '[ $status -eq 0 ] && [ ! -e "$folder" ] && [ ! -e "$shortcut" ]'
+    check "and its entry in the programs list" '! wine reg query "$key" </dev/null >/dev/null 2>&1'
+    [ $failures -eq 0 ]
 }
 
 # A Wine prefix of the build's own, with the fonts Debian's Wine does not load by itself.
@@ -213,6 +267,19 @@ wine_prefix() {
     fi
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/{tahoma,tahomabd,ms_sans_serif}.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+}
+
+# The settings-change message broadcast (HWND_BROADCAST) to native windows in a virtual screen,
+# on the Windows platform. Wine's desktop takes its display from the first program of a server:
+# this runs with a server of its own, after the others.
+check_settings_broadcast() {
+    wineserver -w
+    local status=0
+    WINEQT_QPA_PLATFORM=windows xvfb-run -a wine build/windows/tests/platform/test_regionalsettingswatch.exe \
+        -platform windows -o -,tap </dev/null 2>/dev/null | grep -E '^(not )?ok ' | sed 's/^/broadcast: /' ||
+        status=$?
+    wineserver -k 2>/dev/null || true
+    return $status
 }
 
 # The test suites, cross-built and run under Wine on the offscreen platform. Wine passes no QT_*
@@ -242,7 +309,9 @@ run_tests() {
     wine cmd /c exit </dev/null >/dev/null 2>&1
     local status=0
     ctest --preset windows "$@" || status=$?
+    [ $# -gt 0 ] || check_installer || status=1
     wineserver -k || true
+    [ $# -gt 0 ] || check_settings_broadcast || status=1
     [ $status -ne 0 ] && return $status
     bash scripts/unexplained-skips.sh build/windows
 }

@@ -1,5 +1,7 @@
 ; The Windows installer: per user (no administrator rights), into the user's own programs folder,
 ; with a Start menu entry and an uninstaller in the system's programs list. /S installs silently.
+; The folder has an ASCII name: a shortcut's target is also kept in the system's ANSI code page,
+; where Cyrillic letters become "?" on an English-language Windows. The name shown is Cyrillic.
 ; scripts/windows.sh runs makensis with VERSION, STAGE (the portable folder), ICON, FILES (the
 ; list of installed files, for the uninstaller) and OUTFILE defined.
 Unicode true
@@ -8,12 +10,13 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 
 !define KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\tarvelo"
 
 Name "Тарвело"
 OutFile "${OUTFILE}"
-InstallDir "$LOCALAPPDATA\Programs\Тарвело"
+InstallDir "$LOCALAPPDATA\Programs\Tarvelo"
 InstallDirRegKey HKCU "${KEY}" "InstallLocation"
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey /LANG=1049 "ProductName" "Тарвело"
@@ -32,7 +35,28 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "© 2026 Тарвело"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
 
+; A running Тарвело keeps its program and DLLs open, and they could not be replaced or removed:
+; the user is asked to close it first. Silently (/S), or when the user gives up, nothing is
+; touched and the exit code is 2.
+!macro CloseRunningProgram
+    again:
+        ClearErrors
+        IfFileExists "$INSTDIR\tarvelo.exe" 0 closed
+        FileOpen $0 "$INSTDIR\tarvelo.exe" a
+        IfErrors running
+        FileClose $0
+        Goto closed
+    running:
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+            "Тарвело сейчас запущено. Закройте программу и нажмите «Повтор»." \
+            /SD IDCANCEL IDRETRY again
+        SetErrorLevel 2
+        Quit
+    closed:
+!macroend
+
 Section
+    !insertmacro CloseRunningProgram
     SetOutPath "$INSTDIR"
     File /r "${STAGE}/*.*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -46,10 +70,15 @@ Section
     WriteRegStr HKCU "${KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKCU "${KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${KEY}" "NoRepair" 1
+    ; The size the programs list shows, in kilobytes.
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    IntFmt $0 "0x%08X" $0
+    WriteRegDWORD HKCU "${KEY}" "EstimatedSize" $0
 SectionEnd
 
 ; Only what the installer put there is removed: the folder may have been one of the user's own.
 Section "Uninstall"
+    !insertmacro CloseRunningProgram
     !include "${FILES}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"

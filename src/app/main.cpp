@@ -6,16 +6,36 @@
 #include "platform/BareLocale.h"
 #include "platform/FileName.h"
 #include "platform/LockWaitWindow.h"
+#include "platform/RegionalSettingsWatch.h"
 #include "store/LockWait.h"
 #include "store/TicketUnit.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
 
+#ifdef TARVELO_CONSOLE_COMPANION
+#include <QDir>
+#include <QProcess>
+#endif
+
 #include <chrono>
 #include <optional>
 
 namespace {
+
+#ifdef TARVELO_CONSOLE_COMPANION
+// The console companion (tarvelo.com, which cmd prefers to tarvelo.exe when the user types
+// "tarvelo") answers on the console and sets the exit status; the window is the other program's,
+// started beside it with the same arguments, so that the prompt comes back at once.
+int StartProgramWithWindows() {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tarvelo.exe");
+    if (QProcess::startDetached(program, QCoreApplication::arguments().mid(1)))
+        return 0;
+    PrintOnTerminal(
+        QStringLiteral("Не удалось запустить %1\n").arg(QDir::toNativeSeparators(program)), true);
+    return 1;
+}
+#endif
 
 // What needs no window: the help, the version, the command line's faults and the conversions. It
 // runs on a core application object, which needs no display. Empty when the window is to start;
@@ -29,8 +49,12 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, QString& ticketFile)
     const ProgramCommand command = ReadCommandLine(QCoreApplication::arguments());
     switch (command.What) {
     case ProgramCommand::Kind::Run:
+#ifdef TARVELO_CONSOLE_COMPANION
+        return StartProgramWithWindows();
+#else
         ticketFile = command.TicketFile;
         return std::nullopt;
+#endif
     case ProgramCommand::Kind::Answered:
         return command.ExitStatus;
     case ProgramCommand::Kind::ExportCsv:
@@ -54,6 +78,8 @@ int main(int argc, char* argv[]) {
 
     Application app(argc, argv);
     SetProgramIcon();
+    // A change of the regional settings shows while the program runs, on Windows too.
+    const RegionalSettingsWatch regionalSettings;
     // A file that another program keeps locked is waited for with the windows running, and the
     // user may stop waiting. The conversions above keep the store's own bounded wait.
     LockWaitWindow lockWait;

@@ -14,7 +14,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -30,12 +32,24 @@ void DrawCellText(QPainter& painter, const QRect& cell, const QString& text) {
                      CellText::Shown(painter.fontMetrics(), cell, text));
 }
 
+// The style that draws the fixed cells: Fusion's header sections have the button face and a line
+// on each edge under every style, where the Windows styles draw white sections with no lines
+// down the side. Made once, it goes with the application.
+QStyle& FixedCellStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Fusion"));
+        style->setParent(QCoreApplication::instance());
+    }
+    return *style;
+}
+
 // A fixed cell as the header sections are drawn, with its text placed as in the other cells.
 void PaintFixedCell(QPainter& painter, const QWidget& header, QStyleOptionHeader option,
                     const QString& text) {
     option.position = QStyleOptionHeader::OnlyOneSection;
     option.state |= QStyle::State_Raised | QStyle::State_Enabled;
-    header.style()->drawControl(QStyle::CE_HeaderSection, &option, &painter, &header);
+    FixedCellStyle().drawControl(QStyle::CE_HeaderSection, &option, &painter, &header);
     painter.save();
     painter.setClipRect(option.rect);
     painter.setPen(option.palette.color(QPalette::ButtonText));

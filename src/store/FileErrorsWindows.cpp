@@ -43,10 +43,9 @@ EInOutError WindowsError(DWORD error, const std::string& path) {
         return InvalidFilename();
     case ERROR_TOO_MANY_OPEN_FILES:
         return TooManyOpenFiles();
+    // A file in use by another program (32, 33) or on a write-protected disk (19) is an "I/O
+    // error" with its own number: the user can tell it from a file that is not theirs to write.
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
     // The old file could not give way to the new one: it is held open by another program.
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT:

@@ -3,6 +3,7 @@
 #include "store/FileStamp.h"
 
 #include "store/FileStatus.h"
+#include "store/OpenFile.h"
 
 #include <sys/stat.h>
 
@@ -12,6 +13,10 @@ FileStamp StampOf(const struct stat& info) {
     return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
             static_cast<std::int64_t>(info.st_ctim.tv_sec),
             static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
+}
+
+FileStamp StampOf(const OpenFile& file) {
+    return StampOf(file.Status());
 }
 
 FileStamp StampOf(const std::string& path) {

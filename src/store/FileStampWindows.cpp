@@ -8,20 +8,25 @@
 
 #include <fcntl.h>
 
-// The C runtime's status of a file has its drive and its last write to the second, and no
-// identity of the file: its size stands in for that. A change within the second of the read that
-// keeps the size goes unnoticed.
-FileStamp StampOf(const struct stat& info) {
-    if (!S_ISREG(info.st_mode))
-        return {};
-    return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_size),
-            static_cast<std::int64_t>(info.st_mtime), 0};
+namespace {
+
+constexpr std::int64_t TicksPerSecond = 10'000'000;
+
+} // namespace
+
+// The file's handle gives its volume, its index on the volume and its last write in 100 ns: a
+// change written a hundredth of a second after our save is seen even when it keeps the size.
+FileStamp StampOf(const OpenFile& file) {
+    const FileIdentity identity = file.Identity();
+    const std::int64_t ticks = file.WriteTicks();
+    return {true, identity.Device, identity.Index, ticks / TicksPerSecond,
+            ticks % TicksPerSecond * 100};
 }
 
 FileStamp StampOf(const std::string& path) {
     try {
         const OpenFile file(path, O_RDONLY);
-        return StampOf(file.Status());
+        return StampOf(file);
     } catch (const EInOutError&) {
         return {};
     }

@@ -6,4 +6,8 @@
 
 #include <sys/stat.h>
 
+class OpenFile;
+
 FileStamp StampOf(const struct stat& info);
+// The stamp of an open file as it was when opened or last refreshed.
+FileStamp StampOf(const OpenFile& file);

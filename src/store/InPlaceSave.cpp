@@ -65,5 +65,5 @@ FileStamp SaveInPlace(OpenFile& file, const std::string& target, const FileConte
     }
     file.Refresh();
     copy.Drop();
-    return StampOf(file.Status());
+    return StampOf(file);
 }

@@ -45,6 +45,9 @@ public:
     FileIdentity Identity() const { return Id; }
     // The file's length in bytes when it was opened or last refreshed.
     std::uint64_t Size() const { return Length; }
+    // Its last write then, in 100 ns since 1601, where the status has whole seconds only
+    // (Windows); 0 elsewhere.
+    std::int64_t WriteTicks() const { return Ticks; }
 
     // Writes all `count` bytes at the file position; a file system that takes none of them is
     // an input/output failure, not a reason to try for ever.
@@ -81,6 +84,7 @@ private:
     struct stat Info {};
     FileIdentity Id;
     std::uint64_t Length = 0;
+    std::int64_t Ticks = 0;
     std::uint64_t WrittenBytes = 0;
     std::function<void(const char*, std::size_t)> Seen;
 };

@@ -40,6 +40,15 @@ HANDLE Handle(int fd) {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
+// A read or write of the C runtime that failed: Windows' own code where it kept one (a range
+// another program locked is 33, not the runtime's EACCES), else the runtime's errno.
+[[noreturn]] void RuntimeFailed(const std::string& path) {
+    const int error = errno;
+    if (_doserrno != 0)
+        throw WindowsError(static_cast<DWORD>(_doserrno), path);
+    throw OsError(error, path);
+}
+
 } // namespace
 
 OpenFile::OpenFile(const std::string& path, int flags, mode_t /*mode*/)
@@ -82,6 +91,8 @@ void OpenFile::Refresh() {
     Id = {info.dwVolumeSerialNumber,
           (std::uint64_t{info.nFileIndexHigh} << 32) | std::uint64_t{info.nFileIndexLow}};
     Length = (std::uint64_t{info.nFileSizeHigh} << 32) | std::uint64_t{info.nFileSizeLow};
+    Ticks = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                      std::uint64_t{info.ftLastWriteTime.dwLowDateTime});
 }
 
 void OpenFile::TakeStatus() {}
@@ -108,9 +119,10 @@ void OpenFile::Write(const char* data, std::size_t count) {
     }
     while (count > 0) {
         const auto piece = static_cast<unsigned>(std::min<std::size_t>(count, 1U << 30));
+        _doserrno = 0;
         const int written = ::_write(Fd, data, piece);
         if (written < 0)
-            Fail(errno);
+            RuntimeFailed(PathName);
         if (written == 0)
             Fail(EIO);
         data += written;
@@ -119,10 +131,11 @@ void OpenFile::Write(const char* data, std::size_t count) {
 }
 
 std::size_t OpenFile::Read(char* data, std::size_t count) {
+    _doserrno = 0;
     const int got =
         ::_read(Fd, data, static_cast<unsigned>(std::min<std::size_t>(count, 1U << 30)));
     if (got < 0)
-        Fail(errno);
+        RuntimeFailed(PathName);
     return static_cast<std::size_t>(got);
 }
 

@@ -277,7 +277,7 @@ FileStamp LoadTicketFile(const std::string& path, std::size_t windowBytes) {
     }
     in.Close();
     TTicket::Modified = false;
-    return StampOf(in.Status());
+    return StampOf(in);
 }
 
 void TTicket::LoadFromFile(TTextFile& file) {

@@ -13,12 +13,15 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 
 #include <QAbstractTableModel>
+
+#include <memory>
 
 // Texts by row and column under a header, replaced as a whole as a ticket list is opened.
 class TextRows : public QAbstractTableModel {
@@ -120,6 +123,8 @@ private Q_SLOTS:
     void fixedColumnStaysWhenScrollingSideways();
     void blockModeSelectsARectangle();
     void hugeCellIsReadWhole();
+    void fixedCellsLookAlikeUnderEveryStyle_data();
+    void fixedCellsLookAlikeUnderEveryStyle();
     void areaBeyondTheCellsHasTheCellsBackground_data();
     void areaBeyondTheCellsHasTheCellsBackground();
     void cutTextEndsInAnEllipsis_data();
@@ -543,6 +548,37 @@ void StringGridTest::hugeCellIsReadWhole() {
     QVERIFY(f.cells.reads > 0);
     QCOMPARE(f.grid.Cells(2, 1), huge);
     QCOMPARE(f.grid.Cells(0, 2), huge);
+}
+
+void StringGridTest::fixedCellsLookAlikeUnderEveryStyle_data() {
+    QTest::addColumn<QString>("style");
+    // The Windows styles (on Windows) drew white fixed cells with no lines down column 0.
+    for (const QString& key : QStyleFactory::keys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+// The header row and column 0 have the button face and lines between the cells, as Fusion draws
+// them, whatever the application's style.
+void StringGridTest::fixedCellsLookAlikeUnderEveryStyle() {
+    QFETCH(QString, style);
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    std::unique_ptr<QStyle> other(QStyleFactory::create(style));
+    QVERIFY(fusion && other);
+    GridFixture f(3);
+    for (QHeaderView* header : {f.grid.verticalHeader(), f.grid.horizontalHeader()}) {
+        // The Windows 11 style grabs with an alpha channel: the pixels are compared.
+        const auto grabbed = [header] {
+            return header->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        header->setStyle(fusion.get());
+        const QImage drawn = grabbed();
+        header->setStyle(other.get());
+        QCOMPARE(grabbed(), drawn);
+        const QColor face = header->palette().color(QPalette::Button);
+        const QPoint inside = header == f.grid.verticalHeader() ? QPoint(45, 12) : QPoint(95, 12);
+        QVERIFY(drawn.pixelColor(inside * drawn.devicePixelRatio()) != Qt::white ||
+                face == Qt::white);
+    }
 }
 
 void StringGridTest::areaBeyondTheCellsHasTheCellsBackground_data() {
