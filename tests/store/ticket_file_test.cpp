@@ -30,11 +30,21 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <linux/magic.h>
+
 namespace {
+
+// Whether `folder` lies on a file system in memory (tmpfs, as /tmp is on some systems).
+bool InMemory(const QString& folder) {
+    struct statfs info {};
+    return ::statfs(QFile::encodeName(folder).constData(), &info) == 0 &&
+           (info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC);
+}
 
 // What `operation` returns when it runs in a child process; "child failed" when the child did
 // not end normally.
@@ -616,6 +626,8 @@ void TicketFileTest::faultsLeaveOldOrNewFile() {
     QFETCH(QString, after);
     const QString folder = OwnFolder();
     QVERIFY(!folder.isEmpty());
+    if (Faults::Call(call) == Faults::Call::DataSync && InMemory(folder))
+        QSKIP("a file system in memory has no write-back to sync ahead of the save");
     const QString path = folder + "/one";
     const QByteArray oldBytes = BytesOf(ManyTickets(20'000));
     const Tickets tickets = ManyTickets(30'000); // over 1 MB: two writes
