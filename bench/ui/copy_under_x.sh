@@ -5,6 +5,8 @@
 #   bench/ui/copy_under_x.sh PROGRAM TICKET-FILE
 # A file of a million tickets: build/default/bench/ui/window_bench --write FILE 1000000
 set -uo pipefail
+# shellcheck source=virtual-screen.sh
+source "$(dirname "$0")/virtual-screen.sh"
 export LC_ALL=C.UTF-8 TZ=UTC
 unset LANGUAGE
 for tool in Xvfb openbox xdotool xclip md5sum; do
@@ -15,24 +17,14 @@ file=$(realpath "${2:?usage: copy_under_x.sh PROGRAM TICKET-FILE}")
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-copy.XXXXXX")
 export HOME=$work XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-xvfb='' wm='' app=''
+app=''
 cleanup() {
-    local pid
-    for pid in $app $wm $xvfb; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    stop_virtual_screen
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-until [ -s "$work/display" ]; do sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
-openbox --sm-disable --startup "touch $work/wm" >/dev/null 2>&1 &
-wm=$!
-until [ -e "$work/wm" ]; do sleep 0.1; done
+start_virtual_screen "$work"
 
 QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME='' "$program" "$file" >"$work/program.log" 2>&1 &
 app=$!

@@ -5,6 +5,8 @@
 # medians, ranges and their ratio.
 #   bench/ui/startup_under_x.sh [BUILD-FOLDER] [RUNS]     (default build/default, 31 runs)
 set -uo pipefail
+# shellcheck source=virtual-screen.sh
+source "$(dirname "$0")/virtual-screen.sh"
 export LC_ALL=C.UTF-8 TZ=UTC
 unset LANGUAGE
 for tool in Xvfb openbox; do
@@ -15,23 +17,11 @@ runs=${2:-31}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-startup.XXXXXX")
 export HOME=$work XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-xvfb='' wm=''
 cleanup() {
-    local pid
-    for pid in $wm $xvfb; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
+    stop_virtual_screen
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-until [ -s "$work/display" ]; do sleep 0.1; done
-export DISPLAY=:$(head -n1 "$work/display")
-openbox --sm-disable --startup "touch $work/wm" >/dev/null 2>&1 &
-wm=$!
-until [ -e "$work/wm" ]; do sleep 0.1; done
+start_virtual_screen "$work"
 
 QT_QPA_PLATFORMTHEME='' BENCH_PLATFORM=xcb "$build/bench/ui/window_bench" --startup-only "$runs"
