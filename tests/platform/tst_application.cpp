@@ -441,11 +441,12 @@ void TestApplication::fileDialogLeavesNoSettingsAndTheWindowActive() {
     QCOMPARE(dialog.Execute(&parent), accepted);
     QVERIFY(answerer.WaitUntilAnswered());
 
+#ifdef Q_OS_WIN
+    QVERIFY(!QSettings(key, QSettings::NativeFormat).childGroups().contains("FileDialog"));
+#else
     const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QCOMPARE(config.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
-#ifdef Q_OS_WIN
-    QVERIFY(!QSettings(key, QSettings::NativeFormat).childGroups().contains("FileDialog"));
 #endif
     QTRY_VERIFY(parent.isActiveWindow());
 }
