@@ -32,21 +32,10 @@ done
 program=$(realpath "$program")
 
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-frames.XXXXXX")")
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+private_home "$work"
 
-# Under the leak checker, the same suppressions as the end-to-end run.
-if [ -n "${LSAN_OPTIONS:-}${ASAN_OPTIONS:-}" ]; then
-    supp=$work/lsan.supp
-    if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]*) ]] && [ -f "${BASH_REMATCH[1]}" ]; then
-        cat "${BASH_REMATCH[1]}" >"$supp"
-    fi
-    printf '%s\n' 'leak:libdbus-1.so' 'leak:QGenericUnixServices' >>"$supp"
-    LSAN_OPTIONS=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -E 's/(^|:)suppressions=[^:]*//; s/^://')
-    export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
-fi
+leak_suppressions "$work"
 
 xvfb_pid='' wm_pid='' app_pid='' failed=0 wrong=0
 
