@@ -12,7 +12,7 @@ esac
 
 build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools librsvg2-bin qt6-translations-l10n
        qt6-qpa-plugins libgl-dev fonts-liberation)
-test=(libbenchmark-dev xvfb xauth xdotool openbox xclip x11-xkb-utils fonts-dejavu-core)
+test=(libbenchmark-dev xvfb xauth xdotool openbox xclip x11-xkb-utils x11-utils fonts-dejavu-core)
 package=(dpkg-dev lintian desktop-file-utils appstream)
 ci=("clang-$llvm" "clang-tidy-$llvm" "libclang-rt-$llvm-dev")
 # The Windows cross-build (scripts/windows.sh): compilers, the host Qt's tools, Wine and NSIS.

@@ -5,25 +5,44 @@
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
+
+// The window is looked at this often after a show until it stands where it should, for at most
+// 2 s, well past any window manager's framing. The toolkit learns the frame from the window
+// manager some time after the window's last move or resize event, with no event of its own then.
+constexpr int PollMs = 20;
+constexpr int PollCount = 100;
+// A window manager answers the window's configure requests late, and may answer the first ones
+// with the place it chose itself before the frame was known (a title bar above the screen's top).
+// A request made while answers are pending is undone by them, so the window is moved only once
+// its geometry has stood still for this many looks, and looked at again once it has settled.
+constexpr int QuietLooks = 5;
+constexpr int PlaceTries = 5;
+// Unframed still, the window asks this many times for the frame to be looked for again.
+constexpr int FrameRefreshes = 5;
 
 int FittedStart(int start, int length, int areaStart, int areaLength) {
     return std::clamp(start, areaStart, areaStart + areaLength - length);
 }
 
-// Watches one window: fits it on its screen when it is shown and again once it is framed; the
-// first time it is framed, a designed outer size becomes the client size less the frame.
+// Watches one window: fits it on its screen when it is shown and again once it is framed and
+// the window manager has placed it; the first time it is framed, a designed outer size becomes
+// the client size less the frame.
 class ScreenKeeper : public QObject {
 public:
     explicit ScreenKeeper(QWidget* form)
         : QObject(form)
         , form(form) {
         form->installEventFilter(this);
+        poll.setInterval(PollMs);
+        connect(&poll, &QTimer::timeout, this, &ScreenKeeper::Look);
     }
 
     // The outer size the window was designed with, frame included.
@@ -36,23 +55,72 @@ protected:
         if (event->type() == QEvent::Show) {
             Fit(form->frameGeometry());
             wantedTopLeft = form->frameGeometry().topLeft();
-            awaitingFrame = true;
-            FitOnceFramed();
-        } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-                   awaitingFrame && form->isVisible()) {
-            FitOnceFramed();
+            state = State::AwaitingFrame;
+            looksLeft = PollCount;
+            quietLooks = 0;
+            triesLeft = PlaceTries;
+            refreshesLeft = FrameRefreshes;
+            poll.start();
+            // Platforms that know the frame before the window is mapped (offscreen) have it now.
+            if (!Frame().isNull())
+                FitOnceFramed();
+        } else if (event->type() == QEvent::Hide) {
+            Settle();
         }
         return false;
     }
 
 private:
+    enum class State { AwaitingFrame, Holding, Settled };
+
     QSize Frame() const { return form->frameGeometry().size() - form->geometry().size(); }
+
+    void Settle() {
+        poll.stop();
+        state = State::Settled;
+    }
+
+    void Look() {
+        if (--looksLeft <= 0 || !form || !form->isVisible()) {
+            Settle();
+            return;
+        }
+        // The toolkit works the frame out anew when asked after a configure notification, and
+        // keeps what it found until the next one: asked between the window manager's last
+        // notification and its framing, it would never see the frame. So until the window is
+        // framed only its client geometry is looked at, and the frame asked for once that is
+        // still.
+        const std::pair<QRect, QRect> now{
+            form->geometry(), state == State::AwaitingFrame ? QRect() : form->frameGeometry()};
+        quietLooks = now == lastSeen ? quietLooks + 1 : 0;
+        lastSeen = now;
+        if (quietLooks < QuietLooks)
+            return;
+        quietLooks = 0;
+        if (state == State::AwaitingFrame) {
+            FitOnceFramed();
+            if (state == State::AwaitingFrame && refreshesLeft-- > 0)
+                AskForFrame();
+        } else if (form->frameGeometry() == placed || --triesLeft < 0) {
+            Settle();
+        } else {
+            Place(placed);
+        }
+    }
+
+    // The frame the toolkit found may be from before the window manager framed the window: a
+    // size asked for and taken back again brings two configure notifications, after which the
+    // toolkit looks for the frame anew.
+    void AskForFrame() {
+        const QSize size = form->size();
+        form->resize(size + QSize(0, 1));
+        form->resize(size);
+    }
 
     void FitOnceFramed() {
         const QSize frame = Frame();
         if (frame.width() <= 0 && frame.height() <= 0)
             return; // not framed yet (or never: offscreen and frameless platforms)
-        awaitingFrame = false;
         if (designedOuter) {
             form->resize(*designedOuter - frame);
             designedOuter.reset();
@@ -60,9 +128,11 @@ private:
         // Where the window was to go, framed: a window manager that found the unframed window
         // too large for the place asked may have put it elsewhere.
         Fit(QRect(wantedTopLeft, form->frameGeometry().size()));
+        placed = form->frameGeometry();
+        state = State::Holding;
     }
 
-    // Places the window at `outer` fitted on its screen, unless it is there already.
+    // Places the window at `outer` fitted on its screen.
     void Fit(const QRect& outer) {
         if (form->windowState() &
             (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
@@ -72,20 +142,31 @@ private:
             screen = form->screen();
         if (!screen)
             return;
-        const QRect fitted = FittedOnScreen(outer, screen->availableGeometry());
+        Place(FittedOnScreen(outer, screen->availableGeometry()));
+    }
+
+    // Puts the frame at `outer`, unless it is there already.
+    void Place(const QRect& outer) {
         const QRect now = form->frameGeometry();
-        if (fitted == now)
+        if (outer == now)
             return;
-        if (fitted.size() != now.size())
-            form->resize(fitted.size() - Frame());
+        if (outer.size() != now.size())
+            form->resize(outer.size() - Frame());
         // For a top-level window move() places the frame's corner.
-        form->move(fitted.topLeft());
+        form->move(outer.topLeft());
     }
 
     QPointer<QWidget> form;
     std::optional<QSize> designedOuter;
     QPoint wantedTopLeft;
-    bool awaitingFrame = false;
+    QRect placed;
+    State state = State::Settled;
+    QTimer poll;
+    int looksLeft = 0;
+    int quietLooks = 0;
+    int triesLeft = 0;
+    int refreshesLeft = 0;
+    std::pair<QRect, QRect> lastSeen;
 };
 
 } // namespace

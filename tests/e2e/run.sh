@@ -29,25 +29,11 @@ done
 program=$(realpath "$program")
 
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-e2e.XXXXXX")")
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+private_home "$work"
 ticket_file=$work/tickets.txt
 
-# Under the leak checker: libdbus, which the xcb platform loads, keeps a buffer to the end of the
-# process, and Qt 6.8's desktop services object (with the objects it holds) is never freed. Add
-# those to whatever suppressions the caller gave; whole stacks, so that the objects it holds are
-# known by it too (Qt's libraries have no frame pointers).
-if [ -n "${LSAN_OPTIONS:-}${ASAN_OPTIONS:-}" ]; then
-    supp=$work/lsan.supp
-    if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]*) ]] && [ -f "${BASH_REMATCH[1]}" ]; then
-        cat "${BASH_REMATCH[1]}" >"$supp"
-    fi
-    printf '%s\n' 'leak:libdbus-1.so' 'leak:QGenericUnixServices' >>"$supp"
-    LSAN_OPTIONS=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -E 's/(^|:)suppressions=[^:]*//; s/^://')
-    export LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
-fi
+leak_suppressions "$work"
 
 xvfb_pid='' wm_pid='' app_pid='' failed=0 step=''
 
