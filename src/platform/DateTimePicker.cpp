@@ -40,7 +40,7 @@ QDate DateOfDay(long long day) {
 DateTimePicker::DateTimePicker(QWidget* parent)
     : QDateTimeEdit(parent) {
     // The shown value is a plain calendar date and time. Qt 6.7 gave the field a time zone and
-    // deprecated its time spec; Qt 6.4 has only the spec.
+    // deprecated setTimeSpec; Qt 6.4 has only setTimeSpec.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
     setTimeZone(PlainTime());
 #else
