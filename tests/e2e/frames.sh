@@ -22,17 +22,12 @@ screens=("$@")
 [ ${#screens[@]} -gt 0 ] || screens=(1600x1000 1366x768 2600x1600@2)
 timeout_s=${E2E_TIMEOUT:-20}
 
-for tool in Xvfb openbox xdotool xwininfo xprop; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (apt-get install xvfb openbox xdotool x11-utils)"
-        exit 77
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+require_tools "xvfb openbox xdotool x11-utils" Xvfb openbox xdotool xwininfo xprop
 [ -x "$program" ] || { echo "FAIL: $program is not an executable program"; exit 1; }
 program=$(realpath "$program")
 
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-frames.XXXXXX")")
-source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 private_home "$work"
 
 leak_suppressions "$work"

@@ -19,17 +19,12 @@ unset LANGUAGE
 program=${1:?usage: run.sh <path-to-tarvelo>}
 timeout_s=${E2E_TIMEOUT:-20}
 
-for tool in Xvfb openbox xdotool setxkbmap iconv awk; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (apt-get install xvfb openbox xdotool x11-xkb-utils)"
-        exit 77
-    fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+require_tools "xvfb openbox xdotool x11-xkb-utils" Xvfb openbox xdotool setxkbmap iconv awk
 [ -x "$program" ] || { echo "FAIL: $program is not an executable program"; exit 1; }
 program=$(realpath "$program")
 
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-e2e.XXXXXX")")
-source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 private_home "$work"
 ticket_file=$work/tickets.txt
 

@@ -1,5 +1,17 @@
-# Shared by the end-to-end scripts (sourced): a private home for the program and the leak
-# checker's suppressions.
+# Shared by the end-to-end scripts (sourced): the tools they need, a private home for the program
+# and the leak checker's suppressions.
+
+# Ends the script as skipped (77) when a tool of $2... is missing; $1 says what to install.
+require_tools() {
+    local hint=$1 tool
+    shift
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed (apt-get install $hint)"
+            exit 77
+        fi
+    done
+}
 
 # A home, configuration and runtime folder of the program's own under the work folder $1.
 private_home() {
