@@ -1,6 +1,8 @@
 // The departure line of the ticket file as the program writes it: 15 significant digits, exact.
 
-#include "store/DigitWords.h"
+#include "format/DepartureText.h"
+
+#include "format/DigitWords.h"
 #include "store/TicketUnit.h"
 
 #include <algorithm>

@@ -1,15 +1,26 @@
 #pragma once
 
-// Reading the departure line in the form the program writes; the general real field is read by
-// ParseReal. Inline, because every ticket of a file goes through it.
+// The departure line of the ticket file: writing it, and reading it back in the form the program
+// writes (the general real field is read by ParseReal). The reading is inline, because every
+// ticket of a file goes through it.
 
-#include "store/DigitWords.h"
-#include "store/NumberText.h"
+#include "format/DigitWords.h"
+#include "format/NumberText.h"
 #include "store/TicketUnit.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
+
+// The 23 characters of a departure time in the ticket file (no line end): sign or blank, 15
+// significant digits rounded half up on the 16th digit of the exact value, E, signed exponent of
+// four digits. The largest values, which would round up beyond the range of double, are rounded
+// down, so that every written value reads back.
+constexpr int DepartureTextLength = 23;
+// Writes exactly DepartureTextLength bytes to `out`.
+void FormatDepartureTime(double value, char* out);
+std::string DepartureTimeText(double value);
 
 // Eight ASCII digits at p as a number; false when any of them is no digit.
 inline bool EightDigits(const char* p, std::uint64_t& value) {

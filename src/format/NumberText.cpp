@@ -1,9 +1,9 @@
 // The integer and real fields of the ticket file, from their text to their value.
 
-#include "store/NumberText.h"
+#include "format/NumberText.h"
 
-#include "store/FileErrors.h"
 #include "store/TicketUnit.h"
+#include "system/FileErrors.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,15 +1,15 @@
 // Loading a ticket file: fields by the reading rules, tickets appended as they complete.
 
-#include "store/TicketReader.h"
-#include "store/DepartureText.h"
-#include "store/DigitWords.h"
-#include "store/FileStatus.h"
+#include "format/TicketReader.h"
+#include "format/DepartureText.h"
+#include "format/DigitWords.h"
+#include "format/NumberText.h"
 #include "store/ListIndexes.h"
-#include "store/NumberText.h"
-#include "store/OpenFile.h"
-#include "store/ReadWindow.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
+#include "system/FileStatus.h"
+#include "system/OpenFile.h"
+#include "system/ReadWindow.h"
 
 #include <algorithm>
 #include <bit>

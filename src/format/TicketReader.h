@@ -2,7 +2,7 @@
 
 // Loading a ticket file (TTicket::LoadFromFile) with a read window of a given size.
 
-#include "store/FileStamp.h"
+#include "system/FileStamp.h"
 
 #include <cstddef>
 #include <string>

@@ -1,8 +1,8 @@
 // Saving the list into its ticket file.
 
-#include "store/DurableSave.h"
+#include "format/TicketWriter.h"
 #include "store/TicketUnit.h"
-#include "store/TicketWriter.h"
+#include "system/DurableSave.h"
 
 void TTicket::SaveToFile(TTextFile& file) {
     file.Seen = SaveFileDurably(file.Path(), [](OpenFile& out) { WriteTickets(out, First); });

@@ -1,9 +1,10 @@
 // Writing the tickets of the list in the form of the ticket file.
 
-#include "store/TicketWriter.h"
+#include "format/TicketWriter.h"
 
-#include "store/DigitWords.h"
-#include "store/SyncAhead.h"
+#include "format/DepartureText.h"
+#include "format/DigitWords.h"
+#include "system/SyncAhead.h"
 
 #include <algorithm>
 #include <array>

@@ -1,16 +1,16 @@
 // Replacing a file so that neither a failure nor a crash at any moment destroys what it held.
 
-#include "store/DurableSave.h"
+#include "system/DurableSave.h"
 
-#include "store/FileAttributes.h"
-#include "store/FileErrors.h"
-#include "store/FileLinks.h"
-#include "store/FileNames.h"
-#include "store/FileStatus.h"
-#include "store/HiddenFile.h"
-#include "store/InPlaceSave.h"
-#include "store/KeptCopy.h"
-#include "store/SaveNote.h"
+#include "system/FileAttributes.h"
+#include "system/FileErrors.h"
+#include "system/FileLinks.h"
+#include "system/FileNames.h"
+#include "system/FileStatus.h"
+#include "system/HiddenFile.h"
+#include "system/InPlaceSave.h"
+#include "system/KeptCopy.h"
+#include "system/SaveNote.h"
 
 #include <cerrno>
 #include <optional>

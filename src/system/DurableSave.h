@@ -2,8 +2,8 @@
 
 // Replacing a file so that neither a failure nor a crash at any moment destroys what it held.
 
-#include "store/FileContent.h"
-#include "store/FileStamp.h"
+#include "system/FileContent.h"
+#include "system/FileStamp.h"
 
 #include <string>
 

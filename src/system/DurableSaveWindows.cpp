@@ -1,15 +1,15 @@
 // Replacing a file so that neither a failure nor a crash at any moment destroys what it held, on
 // Windows.
 
-#include "store/DurableSave.h"
+#include "system/DurableSave.h"
 
-#include "store/FileErrors.h"
-#include "store/FileNames.h"
-#include "store/FileStamp.h"
-#include "store/HiddenFile.h"
-#include "store/InPlaceSave.h"
-#include "store/KeptCopy.h"
-#include "store/WindowsApi.h"
+#include "system/FileErrors.h"
+#include "system/FileNames.h"
+#include "system/FileStamp.h"
+#include "system/HiddenFile.h"
+#include "system/InPlaceSave.h"
+#include "system/KeptCopy.h"
+#include "system/WindowsApi.h"
 
 #include <fcntl.h>
 

@@ -1,7 +1,7 @@
 // The failures the ticket file reports whatever the operating system: the error itself and the
 // ones whose code and message are fixed.
 
-#include "store/FileErrors.h"
+#include "system/FileErrors.h"
 
 #include <utility>
 

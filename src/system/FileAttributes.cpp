@@ -1,6 +1,6 @@
 // What a file has besides its content, handed on to the file that replaces it.
 
-#include "store/FileAttributes.h"
+#include "system/FileAttributes.h"
 
 #include <cerrno>
 #include <string>

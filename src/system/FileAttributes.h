@@ -2,7 +2,7 @@
 
 // What a file has besides its content, handed on to the file that replaces it.
 
-#include "store/OpenFile.h"
+#include "system/OpenFile.h"
 
 // Gives `replacement` the owner, group, permission bits and extended attributes of `old` (the
 // user's attributes and the access lists). False when one of them cannot be kept, so that the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/OpenFile.h"
+#include "system/OpenFile.h"
 
 #include <functional>
 

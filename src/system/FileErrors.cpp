@@ -1,6 +1,6 @@
 // The operating system's failures as the ticket file reports them.
 
-#include "store/FileErrors.h"
+#include "system/FileErrors.h"
 
 #include <cerrno>
 

@@ -3,7 +3,7 @@
 // The failures of the ticket file as the program reports them: the operating system's errno
 // turned into the runtime's codes and messages.
 
-#include "store/TicketUnit.h"
+#include "system/InOutError.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The operating system's failures as the ticket file reports them, from Windows' error codes.
 
-#include "store/FileErrors.h"
-#include "store/WindowsApi.h"
+#include "system/FileErrors.h"
+#include "system/WindowsApi.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
 // Symbolic links in the last part of a path, followed as the kernel follows them.
 
-#include "store/FileLinks.h"
+#include "system/FileLinks.h"
 
-#include "store/FileErrors.h"
+#include "system/FileErrors.h"
 
 #include <cerrno>
 #include <climits>

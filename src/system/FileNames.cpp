@@ -1,8 +1,8 @@
 // Names of files in folders, on POSIX systems.
 
-#include "store/FileNames.h"
+#include "system/FileNames.h"
 
-#include "store/FileErrors.h"
+#include "system/FileErrors.h"
 
 #include <cerrno>
 #include <cstdlib>

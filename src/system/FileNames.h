@@ -3,8 +3,8 @@
 // Names of files in folders, as the save's hidden files and kept copies use them: the few calls
 // that differ between POSIX systems and Windows.
 
-#include "store/OpenFile.h"
-#include "store/TicketUnit.h"
+#include "system/OpenFile.h"
+#include "system/InOutError.h"
 
 #include <cstddef>
 #include <string>

@@ -1,9 +1,9 @@
 // Names of files in folders, on Windows.
 
-#include "store/FileNames.h"
+#include "system/FileNames.h"
 
-#include "store/FileErrors.h"
-#include "store/WindowsApi.h"
+#include "system/FileErrors.h"
+#include "system/WindowsApi.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // Which file a path named, and when it last changed.
 
-#include "store/FileStamp.h"
+#include "system/FileStamp.h"
 
-#include "store/FileStatus.h"
-#include "store/OpenFile.h"
+#include "system/FileStatus.h"
+#include "system/OpenFile.h"
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
 // Which file a path named, and when it last changed, on Windows.
 
-#include "store/FileStamp.h"
+#include "system/FileStamp.h"
 
-#include "store/FileStatus.h"
-#include "store/OpenFile.h"
-#include "store/TicketUnit.h"
+#include "system/FileStatus.h"
+#include "system/OpenFile.h"
+#include "system/InOutError.h"
 
 #include <fcntl.h>
 

@@ -2,7 +2,7 @@
 
 // The stamp of a file whose status the store already holds.
 
-#include "store/FileStamp.h"
+#include "system/FileStamp.h"
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
 // The hidden files a save writes beside the file it replaces.
 
-#include "store/HiddenFile.h"
+#include "system/HiddenFile.h"
 
-#include "store/FileErrors.h"
-#include "store/FileNames.h"
-#include "store/SaveNote.h"
+#include "system/FileErrors.h"
+#include "system/FileNames.h"
+#include "system/SaveNote.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 // The hidden files a save writes beside the file it replaces.
 
-#include "store/OpenFile.h"
+#include "system/OpenFile.h"
 
 #include <functional>
 #include <optional>

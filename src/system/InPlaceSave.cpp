@@ -1,11 +1,11 @@
 // Writing a file over its old content, for the files that cannot be replaced by a new one.
 
-#include "store/InPlaceSave.h"
+#include "system/InPlaceSave.h"
 
-#include "store/ContentSum.h"
-#include "store/FileStatus.h"
-#include "store/KeptCopy.h"
-#include "store/TicketUnit.h"
+#include "system/ContentSum.h"
+#include "system/FileStatus.h"
+#include "system/KeptCopy.h"
+#include "system/InOutError.h"
 
 #include <algorithm>
 

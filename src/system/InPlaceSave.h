@@ -2,9 +2,9 @@
 
 // Writing a file over its old content, for the files that cannot be replaced by a new one.
 
-#include "store/FileContent.h"
-#include "store/FileStamp.h"
-#include "store/OpenFile.h"
+#include "system/FileContent.h"
+#include "system/FileStamp.h"
+#include "system/OpenFile.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 // The copy of a file's old content that is kept while the file is written in place.
 
-#include "store/KeptCopy.h"
+#include "system/KeptCopy.h"
 
-#include "store/ContentSum.h"
-#include "store/FileErrors.h"
-#include "store/FileLinks.h"
-#include "store/FileNames.h"
-#include "store/SaveNote.h"
+#include "system/ContentSum.h"
+#include "system/FileErrors.h"
+#include "system/FileLinks.h"
+#include "system/FileNames.h"
+#include "system/SaveNote.h"
 
 #include <algorithm>
 #include <cerrno>

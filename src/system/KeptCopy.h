@@ -8,9 +8,9 @@
 // part; a small index in the user's cache, named by the file's identity, says where it is, so that
 // finding it lists no folder.
 
-#include "store/HiddenFile.h"
-#include "store/KeptCopyRecord.h"
-#include "store/OpenFile.h"
+#include "system/HiddenFile.h"
+#include "system/KeptCopyRecord.h"
+#include "system/OpenFile.h"
 
 #include <cstdint>
 #include <optional>

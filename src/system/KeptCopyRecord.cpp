@@ -1,8 +1,8 @@
 // What a kept copy records of the file it protects, in the copy itself.
 
-#include "store/KeptCopyRecord.h"
+#include "system/KeptCopyRecord.h"
 
-#include "store/ContentSum.h"
+#include "system/ContentSum.h"
 
 #include <charconv>
 #include <memory>

@@ -4,7 +4,7 @@
 // behind a 1A byte (which ends a ticket file for a reader, so the copy still loads as the old
 // list), a few lines of text that end in their own length.
 
-#include "store/OpenFile.h"
+#include "system/OpenFile.h"
 
 #include <cstdint>
 #include <optional>

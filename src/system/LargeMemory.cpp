@@ -1,6 +1,6 @@
 // Large stretches of memory straight from the kernel, for the ticket pool.
 
-#include "store/LargeMemory.h"
+#include "system/LargeMemory.h"
 
 #include <cstdint>
 #include <new>

@@ -1,7 +1,7 @@
 // Large stretches of memory straight from Windows, for the ticket pool.
 
-#include "store/LargeMemory.h"
-#include "store/WindowsApi.h"
+#include "system/LargeMemory.h"
+#include "system/WindowsApi.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
 // Waiting for a lock that another program holds on a ticket file.
 
-#include "store/LockWait.h"
+#include "system/LockWait.h"
 
-#include "store/FileErrors.h"
+#include "system/FileErrors.h"
 
 #include <thread>
 #include <utility>

@@ -1,9 +1,9 @@
 // One open file descriptor of a ticket file operation.
 
-#include "store/OpenFile.h"
+#include "system/OpenFile.h"
 
-#include "store/FileErrors.h"
-#include "store/LockWait.h"
+#include "system/FileErrors.h"
+#include "system/LockWait.h"
 
 #include <cerrno>
 #include <utility>

@@ -1,10 +1,10 @@
 // One open file of a ticket file operation, on Windows.
 
-#include "store/OpenFile.h"
+#include "system/OpenFile.h"
 
-#include "store/FileErrors.h"
-#include "store/LockWait.h"
-#include "store/WindowsApi.h"
+#include "system/FileErrors.h"
+#include "system/LockWait.h"
+#include "system/WindowsApi.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Reading a ticket file a window at a time.
 
-#include "store/ReadWindow.h"
+#include "system/ReadWindow.h"
 
 #include <cerrno>
 #include <cstring>

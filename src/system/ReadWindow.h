@@ -2,7 +2,7 @@
 
 // Reading a ticket file a window at a time.
 
-#include "store/OpenFile.h"
+#include "system/OpenFile.h"
 
 #include <cstddef>
 #include <memory>

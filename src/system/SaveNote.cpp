@@ -1,10 +1,10 @@
 // The note in the user's cache that names the hidden files a save is making beside its file.
 
-#include "store/SaveNote.h"
+#include "system/SaveNote.h"
 
-#include "store/FileErrors.h"
-#include "store/FileNames.h"
-#include "store/HiddenFile.h"
+#include "system/FileErrors.h"
+#include "system/FileNames.h"
+#include "system/HiddenFile.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // The note in the user's cache that names the hidden files a save is making.
 
-#include "store/OpenFile.h"
+#include "system/OpenFile.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // The note of a save's hidden files, on Windows: none is kept there (a killed save's hidden files
 // are found by looking through the folder, RemoveStaleFiles), so this only fills the calls.
 
-#include "store/SaveNote.h"
+#include "system/SaveNote.h"
 
 SaveNote::SaveNote(const std::string&, const std::function<bool(const std::string&)>&) {}
 

@@ -1,6 +1,6 @@
 // Syncing a file that is being written while the rest of it is still being made.
 
-#include "store/SyncAhead.h"
+#include "system/SyncAhead.h"
 
 #include <cerrno>
 #include <system_error>

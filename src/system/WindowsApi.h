@@ -7,7 +7,7 @@
 #include <windows.h>
 #undef OpenFile
 
-#include "store/TicketUnit.h"
+#include "system/InOutError.h"
 
 #include <string>
 
