@@ -10,7 +10,7 @@
 
 #include "app/TicketCsv.h"
 #include "datetime/DateTime.h"
-#include "store/TicketReader.h"
+#include "format/TicketReader.h"
 
 #include <QByteArray>
 

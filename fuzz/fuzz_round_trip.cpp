@@ -5,6 +5,8 @@
 
 #include "FuzzSupport.h"
 
+#include "format/DepartureText.h"
+
 #include <cstring>
 
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "store/TicketReader.h"
+#include "format/TicketReader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "SampleTickets.h"
 #include "store/TicketUnit.h"
-#include "store/TicketWriter.h"
+#include "format/TicketWriter.h"
 #include "support/RealisticTickets.h"
 
 #include <algorithm>

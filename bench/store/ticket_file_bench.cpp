@@ -6,7 +6,7 @@
 //   build/default/bench/store/ticket_file_bench [--benchmark_filter=...]
 
 #include "SampleTickets.h"
-#include "store/SyncAhead.h"
+#include "system/SyncAhead.h"
 #include "store/TicketUnit.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc -shared -fPIC -O2 -o "$work/shim.so" scripts/faults/fault_shim.c -ldl
 c++ -std=c++20 -O2 -Isrc -o "$work/save" scripts/faults/save_list.cpp \
-    "$build/src/store/libstore.a" "$build/src/datetime/libdatetime.a"
+    "$build/src/format/libformat.a" "$build/src/store/libstore.a" \
+    "$build/src/system/libsystem.a" "$build/src/datetime/libdatetime.a"
 save="$work/save"
 export XDG_CACHE_HOME="$work/cache"
 case_dir="$work/case"

@@ -7,8 +7,8 @@
 
 #include "platform/Application.h"
 #include "platform/FileName.h"
-#include "store/DurableSave.h"
-#include "store/OpenFile.h"
+#include "system/DurableSave.h"
+#include "system/OpenFile.h"
 #include "store/TicketUnit.h"
 
 #include <fcntl.h>

@@ -7,7 +7,7 @@
 #include "platform/FileName.h"
 #include "platform/LockWaitWindow.h"
 #include "platform/RegionalSettingsWatch.h"
-#include "store/LockWait.h"
+#include "system/LockWait.h"
 #include "store/TicketUnit.h"
 
 #include <QCoreApplication>

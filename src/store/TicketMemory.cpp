@@ -1,6 +1,6 @@
 // Where tickets live: large blocks carved into ticket slots.
 
-#include "store/LargeMemory.h"
+#include "system/LargeMemory.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
 

@@ -7,25 +7,14 @@
 // list keeps two indexes of its own (TicketList.cpp), so that Exists, GetAt and DeleteAt need no
 // walk. Texts are the bytes of the Windows-1251 code page and are never converted here.
 
-#include "store/FileStamp.h"
+#include "system/FileStamp.h"
+#include "system/InOutError.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <utility>
-
-// An input or output failure of the ticket file, with the runtime's numeric code.
-class EInOutError : public std::exception {
-public:
-    EInOutError(int code, std::string message);
-    const char* what() const noexcept override { return Message.c_str(); }
-
-    int ErrorCode;
-
-private:
-    std::string Message;
-};
 
 // A real field whose value lies beyond the range of double.
 class EOverflow : public std::exception {
@@ -136,12 +125,3 @@ inline TTicket::TTicket(double departure, std::string from, std::string to, std:
     , CompanyIndex(company)
     , ClassIndex(cls)
     , Next(nullptr) {}
-
-// The 23 characters of a departure time in the ticket file (no line end): sign or blank, 15
-// significant digits rounded half up on the 16th digit of the exact value, E, signed exponent of
-// four digits. The largest values, which would round up beyond the range of double, are rounded
-// down, so that every written value reads back.
-constexpr int DepartureTextLength = 23;
-// Writes exactly DepartureTextLength bytes to `out`.
-void FormatDepartureTime(double value, char* out);
-std::string DepartureTimeText(double value);

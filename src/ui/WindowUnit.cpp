@@ -10,7 +10,7 @@
 #include "platform/ModalForm.h"
 #include "platform/PngPicture.h"
 #include "platform/StringGrid.h"
-#include "store/KeptCopy.h"
+#include "system/KeptCopy.h"
 #include "ui/SearchDialogUnit.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/TicketTableModel.h"

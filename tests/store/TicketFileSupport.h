@@ -3,6 +3,7 @@
 // Tickets as values, and the ticket file's operations as the tests call them.
 
 #include "TicketListSupport.h"
+#include "format/DepartureText.h"
 #include "store/TicketUnit.h"
 
 #include <QByteArray>

@@ -1,5 +1,6 @@
 // The 23-character departure-time form of the ticket file.
 
+#include "format/DepartureText.h"
 #include "store/TicketUnit.h"
 
 #include <QtTest>

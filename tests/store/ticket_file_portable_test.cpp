@@ -1,10 +1,10 @@
 // The ticket file on every system: the bytes a save writes and what a load reads from them.
 
 #include "TicketFileSupport.h"
-#include "store/ContentSum.h"
-#include "store/DurableSave.h"
-#include "store/KeptCopy.h"
-#include "store/OpenFile.h"
+#include "system/ContentSum.h"
+#include "system/DurableSave.h"
+#include "system/KeptCopy.h"
+#include "system/OpenFile.h"
 #include "store/TicketUnit.h"
 
 #include <QtTest>
@@ -17,7 +17,7 @@
 #include <fcntl.h>
 
 #ifdef Q_OS_WIN
-#include "store/WindowsApi.h"
+#include "system/WindowsApi.h"
 #else
 #include <unistd.h>
 #endif

@@ -3,7 +3,7 @@
 
 #include "TicketFileSupport.h"
 #include "store/TicketUnit.h"
-#include "store/WindowsApi.h"
+#include "system/WindowsApi.h"
 
 #include <QtTest>
 
