@@ -19,7 +19,6 @@
 #include "store/TicketUnit.h"
 #include "support/RealisticTickets.h"
 #include "ui/SearchDialogUnit.h"
-#include "ui/TicketColumns.h"
 #include "ui/TicketNames.h"
 #include "ui/TicketTableModel.h"
 
@@ -39,6 +38,9 @@
 namespace {
 
 enum class Data { Realistic, Synthetic };
+
+// The fields searched, by their places in the search window's field list (TicketColumns).
+enum Field { NumberField, DateField, FromField, ToField, CompanyField, ClassField };
 
 // The list and the table over it, made once for each kind of data and size.
 struct Table {
@@ -113,23 +115,23 @@ int NameIndex(const QStringList& names, const QString& value) {
 
 Scan ScanOf(const TicketTableModel& model, int field, const QString& value) {
     switch (field) {
-    case NumberColumn: {
+    case NumberField: {
         const std::int32_t number = value.toInt();
         return [number] { return Count([&](const TTicket& t) { return t.Number == number; }); };
     }
-    case DateColumn:
+    case DateField:
         return [&model, value] {
             DateTimeTextMatch date(*model.DateForm(), value);
             return Count([&](const TTicket& t) { return date.Matches(t.DepartureTime); });
         };
-    case FromColumn:
-    case ToColumn: {
+    case FromField:
+    case ToField: {
         const std::string bytes = CodePage::ExactBytes(value).value_or(std::string());
-        const auto point = field == FromColumn ? &TTicket::FromPoint : &TTicket::ToPoint;
+        const auto point = field == FromField ? &TTicket::FromPoint : &TTicket::ToPoint;
         return
             [bytes, point] { return Count([&](const TTicket& t) { return t.*point == bytes; }); };
     }
-    case CompanyColumn: {
+    case CompanyField: {
         const int company = NameIndex(TicketNames::Companies(), value);
         return [company] {
             return Count([&](const TTicket& t) { return t.CompanyIndex == company; });
@@ -170,7 +172,7 @@ void Find(benchmark::State& state, Data kind, int field, const QString& given) {
     dialog.EditValue->setText(value);
     const Scan scan = ScanOf(*table.Model, field, value);
     // The floor of the older figures for every field: the departure points compared with Москва.
-    const Scan pointScan = ScanOf(*table.Model, FromColumn, TopCity);
+    const Scan pointScan = ScanOf(*table.Model, FromField, TopCity);
     std::vector<double> scans;
     std::vector<double> pointScans;
     std::vector<double> finds;
@@ -214,19 +216,19 @@ void RegisterAll() {
     const QStringList& companies = TicketNames::Companies();
     const QStringList& classes = TicketNames::Classes();
     // An empty value stands for the middle ticket's own cell: one match.
-    Register("Realistic/Number/one", Data::Realistic, NumberColumn, {});
-    Register("Realistic/Number/none", Data::Realistic, NumberColumn, QStringLiteral("0"));
-    Register("Realistic/Date/one", Data::Realistic, DateColumn, {});
-    Register("Realistic/From/many", Data::Realistic, FromColumn, TopCity);
-    Register("Realistic/From/few", Data::Realistic, FromColumn, RareCity);
-    Register("Realistic/To/many", Data::Realistic, ToColumn, TopCity);
-    Register("Realistic/To/few", Data::Realistic, ToColumn, RareCity);
-    Register("Realistic/Company/many", Data::Realistic, CompanyColumn, companies.first());
-    Register("Realistic/Company/few", Data::Realistic, CompanyColumn, companies.last());
-    Register("Realistic/Class/many", Data::Realistic, ClassColumn, classes.first());
-    Register("Realistic/Class/few", Data::Realistic, ClassColumn, classes.last());
-    Register("Synthetic/From/none", Data::Synthetic, FromColumn, QStringLiteral("Казань"));
-    Register("Synthetic/From/every", Data::Synthetic, FromColumn, TopCity);
+    Register("Realistic/Number/one", Data::Realistic, NumberField, {});
+    Register("Realistic/Number/none", Data::Realistic, NumberField, QStringLiteral("0"));
+    Register("Realistic/Date/one", Data::Realistic, DateField, {});
+    Register("Realistic/From/many", Data::Realistic, FromField, TopCity);
+    Register("Realistic/From/few", Data::Realistic, FromField, RareCity);
+    Register("Realistic/To/many", Data::Realistic, ToField, TopCity);
+    Register("Realistic/To/few", Data::Realistic, ToField, RareCity);
+    Register("Realistic/Company/many", Data::Realistic, CompanyField, companies.first());
+    Register("Realistic/Company/few", Data::Realistic, CompanyField, companies.last());
+    Register("Realistic/Class/many", Data::Realistic, ClassField, classes.first());
+    Register("Realistic/Class/few", Data::Realistic, ClassField, classes.last());
+    Register("Synthetic/From/none", Data::Synthetic, FromField, QStringLiteral("Казань"));
+    Register("Synthetic/From/every", Data::Synthetic, FromField, TopCity);
 }
 
 } // namespace

@@ -10,10 +10,9 @@ qsizetype CopiedTickets::Count() const {
 }
 
 QStringList CopiedTickets::Row(qsizetype row) const {
-    const FoundTickets::Fields ticket = tickets.At(static_cast<std::size_t>(row));
     QStringList cells;
-    cells.reserve(TicketColumnCount);
-    for (int col = 0; col < TicketColumnCount; ++col)
-        cells << TicketCellText(ticket, col, *dateForm);
+    cells.reserve(TicketColumnCount());
+    for (int col = 0; col < TicketColumnCount(); ++col)
+        cells << tickets.CellText(static_cast<std::size_t>(row), col, *dateForm);
     return cells;
 }

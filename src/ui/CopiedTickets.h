@@ -16,15 +16,16 @@ public:
     explicit CopiedTickets(std::shared_ptr<const DateTimeFormatter> form);
 
     // The tickets of the rows in `ranges` below row `count`, where a table's empty last row
-    // stands, each as `ticketAt` gives it (a ticket of the list or a copy's fields), in order.
-    template <class TicketAt>
+    // stands, in order, each appended to the copies by `append` (from a ticket of the list or
+    // from a found copy).
+    template <class Append>
     static std::shared_ptr<const CopiedRows> Copy(const std::vector<RowRange>& ranges, int count,
                                                   std::shared_ptr<const DateTimeFormatter> form,
-                                                  TicketAt ticketAt) {
+                                                  Append append) {
         auto copy = std::make_shared<CopiedTickets>(std::move(form));
         for (const RowRange& range : ranges)
             for (int row = range.First; row <= std::min(range.Last, count - 1); ++row)
-                copy->tickets.Append(ticketAt(row));
+                append(copy->tickets, row);
         return copy;
     }
 

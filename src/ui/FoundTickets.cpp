@@ -1,7 +1,7 @@
 #include "ui/FoundTickets.h"
 
-#include "store/TicketUnit.h"
 #include "ui/CopiedTickets.h"
+#include "ui/TicketColumns.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,10 +56,10 @@ std::size_t SlotOf(const Words& words, std::size_t length) {
 
 } // namespace
 
-FoundTickets::FoundTickets()
+FoundTexts::FoundTexts()
     : seen(SeenSlots, Seen{0, 0, 0, NoText}) {}
 
-std::uint32_t FoundTickets::TextOf(std::string_view text) {
+std::uint32_t FoundTexts::IndexOf(std::string_view text) {
     const Words words = WordsOf(text);
     const std::size_t home = SlotOf(words, text.size());
     for (std::size_t probe = 0; probe < SeenProbes; ++probe) {
@@ -81,40 +81,43 @@ std::uint32_t FoundTickets::TextOf(std::string_view text) {
     return seen[home].Text;
 }
 
-template <class Ticket> void FoundTickets::AppendCopy(const Ticket& ticket) {
-    const std::size_t block = count / BlockRecords;
-    if (block == blocks.size())
-        blocks.push_back(std::make_unique_for_overwrite<Record[]>(BlockRecords));
-    Record& record = blocks[block][count % BlockRecords];
-    std::memcpy(record.Departure, &ticket.DepartureTime, sizeof record.Departure);
-    record.Number = ticket.Number;
-    record.CompanyIndex = ticket.CompanyIndex;
-    record.ClassIndex = ticket.ClassIndex;
-    record.FromPoint = TextOf(ticket.FromPoint);
-    record.ToPoint = TextOf(ticket.ToPoint);
-    ++count;
-}
-
-void FoundTickets::Append(const TTicket& ticket) {
-    AppendCopy(ticket);
-}
-
-void FoundTickets::Append(const Fields& ticket) {
-    AppendCopy(ticket);
-}
-
-void FoundTickets::Clear() {
-    count = 0;
+void FoundTexts::Clear() {
     texts.clear();
     std::fill(seen.begin(), seen.end(), Seen{0, 0, 0, NoText});
 }
 
-FoundTickets::Fields FoundTickets::At(std::size_t index) const {
-    const Record& record = blocks[index / BlockRecords][index % BlockRecords];
-    Fields fields{record.Number, record.CompanyIndex,     record.ClassIndex,
-                  0.0,           texts[record.FromPoint], texts[record.ToPoint]};
-    std::memcpy(&fields.DepartureTime, record.Departure, sizeof fields.DepartureTime);
-    return fields;
+FoundTickets::FoundTickets()
+    : recordSize(KeptTicketSize()) {}
+
+unsigned char* FoundTickets::NewRecord() {
+    const std::size_t block = count / BlockRecords;
+    if (block == blocks.size())
+        blocks.push_back(
+            std::make_unique_for_overwrite<unsigned char[]>(BlockRecords * recordSize));
+    return blocks[block].get() + count % BlockRecords * recordSize;
+}
+
+const unsigned char* FoundTickets::RecordAt(std::size_t index) const {
+    return blocks[index / BlockRecords].get() + index % BlockRecords * recordSize;
+}
+
+void FoundTickets::Append(const TTicket& ticket) {
+    KeepTicketColumns(ticket, NewRecord(), texts);
+    ++count;
+}
+
+void FoundTickets::Append(const FoundTickets& copies, std::size_t index) {
+    KeepTicketColumnsAgain(copies.RecordAt(index), copies.texts, NewRecord(), texts);
+    ++count;
+}
+
+void FoundTickets::Clear() {
+    count = 0;
+    texts.Clear();
+}
+
+QString FoundTickets::CellText(std::size_t index, int col, const DateTimeFormatter& form) const {
+    return KeptCellText(RecordAt(index), col, texts, form);
 }
 
 int FoundTicketsModel::rowCount(const QModelIndex& parent) const {
@@ -122,7 +125,7 @@ int FoundTicketsModel::rowCount(const QModelIndex& parent) const {
 }
 
 int FoundTicketsModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : TicketColumnCount;
+    return parent.isValid() ? 0 : TicketColumnCount();
 }
 
 QVariant FoundTicketsModel::data(const QModelIndex& index, int role) const {
@@ -131,7 +134,7 @@ QVariant FoundTicketsModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     if (row >= found.Count() || !dateForm)
         return QString();
-    return TicketCellText(found.At(row), index.column(), *dateForm);
+    return found.CellText(row, index.column(), *dateForm);
 }
 
 QVariant FoundTicketsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -141,7 +144,9 @@ QVariant FoundTicketsModel::headerData(int section, Qt::Orientation orientation,
 std::shared_ptr<const CopiedRows>
 FoundTicketsModel::CopyRows(const std::vector<RowRange>& ranges) const {
     return CopiedTickets::Copy(ranges, static_cast<int>(found.Count()), dateForm,
-                               [this](int row) { return found.At(static_cast<std::size_t>(row)); });
+                               [this](FoundTickets& copies, int row) {
+                                   copies.Append(found, static_cast<std::size_t>(row));
+                               });
 }
 
 void FoundTicketsModel::ShowFound(const std::function<void(FoundTickets&)>& find,

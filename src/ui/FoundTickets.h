@@ -4,9 +4,9 @@
 
 #include "platform/RegionalSettings.h"
 #include "platform/TableClipboard.h"
-#include "ui/TicketColumns.h"
 
 #include <QAbstractTableModel>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,44 +18,20 @@
 
 class TTicket;
 
-// Copies of the tickets a search found: each a record of its numbers and departure and of two
-// indices into the distinct texts of the copies, which a list holds few of (its places), so that
-// a copy takes 28 bytes beside its texts' first appearance. Records go into blocks of a fixed
-// size, so that a search's copies never need twice their memory while they grow; after Clear the
-// next copies take the memory of the earlier ones.
-class FoundTickets {
+// The distinct texts of a set of copies, each kept once: a list holds few (its places). A text is
+// found again through a small table of the texts seen lately; one that was pushed out of it only
+// comes in again.
+class FoundTexts {
 public:
-    struct Fields {
-        std::int32_t Number;
-        std::int32_t CompanyIndex;
-        std::int32_t ClassIndex;
-        double DepartureTime;
-        std::string_view FromPoint;
-        std::string_view ToPoint;
-    };
+    FoundTexts();
 
-    FoundTickets();
-
-    void Append(const TTicket& ticket);
-    // A copy of another copy's fields.
-    void Append(const Fields& ticket);
+    // The index of a text the same as `text`, which it adds unless it was seen lately.
+    std::uint32_t IndexOf(std::string_view text);
+    const std::string& operator[](std::uint32_t index) const { return texts[index]; }
     void Clear();
-    std::size_t Count() const { return count; }
-    // The texts stay until the next Append or Clear.
-    Fields At(std::size_t index) const;
 
 private:
-    // The departure as its bytes, so that the record needs no 8-byte alignment.
-    struct Record {
-        unsigned char Departure[sizeof(double)];
-        std::int32_t Number;
-        std::int32_t CompanyIndex;
-        std::int32_t ClassIndex;
-        std::uint32_t FromPoint;
-        std::uint32_t ToPoint;
-    };
-    // A text noted in `seen`: its length (its low 32 bits) and the words that, up to 16 bytes,
-    // are all of it.
+    // A text noted in `seen`: its length and the words that, up to 16 bytes, are all of it.
     struct Seen {
         std::uint64_t First;
         std::uint64_t Last;
@@ -63,17 +39,37 @@ private:
         std::uint32_t Text;
     };
 
-    // A ticket of the list or another copy's fields.
-    template <class Ticket> void AppendCopy(const Ticket& ticket);
-    // The index of a text the same as `text`, which it adds unless it was seen lately.
-    std::uint32_t TextOf(std::string_view text);
-
-    std::size_t count = 0;
-    std::vector<std::unique_ptr<Record[]>> blocks;
     std::vector<std::string> texts;
-    // The texts appended lately, found by a hash of their words; one that was pushed out only
-    // comes into `texts` again.
     std::vector<Seen> seen;
+};
+
+// Copies of the tickets a search found: each a record of the fields the columns show, each field
+// kept as its column's type of field says (TicketColumns.cpp: numbers as their bytes, texts as
+// indices into the copies' distinct texts), so that on a list of a few hundred places a copy of
+// the six columns takes 28 bytes. Records go into blocks of a fixed size, so that a search's copies
+// never need twice their memory while they grow; after Clear the next copies take the memory of
+// the earlier ones.
+class FoundTickets {
+public:
+    FoundTickets();
+
+    void Append(const TTicket& ticket);
+    // A copy of another set's copy.
+    void Append(const FoundTickets& copies, std::size_t index);
+    void Clear();
+    std::size_t Count() const { return count; }
+    // Cell `col` of copy `index` as the ticket tables wrote it; no text outside the columns.
+    QString CellText(std::size_t index, int col, const DateTimeFormatter& form) const;
+
+private:
+    // The record after the last, which Append fills and then counts.
+    unsigned char* NewRecord();
+    const unsigned char* RecordAt(std::size_t index) const;
+
+    std::size_t recordSize;
+    std::size_t count = 0;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks;
+    FoundTexts texts;
 };
 
 // The found tickets as the ticket table wrote them when they were found; one empty row ends it.

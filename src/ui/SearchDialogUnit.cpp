@@ -5,17 +5,16 @@
 #include "platform/FormGeometry.h"
 #include "platform/Guard.h"
 #include "platform/StringGrid.h"
-#include "store/TicketUnit.h"
 #include "ui/FoundTickets.h"
-#include "ui/TicketNames.h"
+#include "ui/TicketColumns.h"
 #include "ui/TicketTableModel.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstddef>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -33,92 +32,23 @@ public:
         : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")") {}
 };
 
-// Copies the tickets of the table's rows, first to last, whose `matches` holds: the rows are
-// the list's tickets in list order. Each is copied while it is at hand.
-template <class Match> void CopyTicketsWhere(FoundTickets& found, Match matches) {
-    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
-        if (matches(*ticket))
-            found.Append(*ticket);
-}
-
-// The number whose decimal text, as the table writes it, is `value`: no sign but a minus, no
-// leading zeros. None for any other text, which no number's cell holds.
-std::optional<std::int32_t> NumberWritten(const QString& value) {
-    bool read = false;
-    const int number = value.toInt(&read);
-    if (!read || QString::number(number) != value)
-        return std::nullopt;
-    return number;
-}
-
-// Which of a list's indices show as `value`; an index outside the list shows as the empty text.
-auto NameMatch(const QStringList& names, const QString& value) {
-    std::vector<bool> shows;
-    for (const QString& name : names)
-        shows.push_back(name == value);
-    return [shows, outside = value.isEmpty()](std::int32_t index) {
-        return index >= 0 && static_cast<std::size_t>(index) < shows.size()
-                   ? static_cast<bool>(shows[static_cast<std::size_t>(index)])
-                   : outside;
-    };
-}
-
-// Each column compared as its cells are written, without writing them: the points as the list's
-// code-page bytes, the numbers and names as what they stand for, the dates once per day.
+// The tickets of the table's rows, first to last, whose cell in `column` shows as `value`: the
+// rows are the list's tickets in list order.
 void CopyTicketsShowing(const TicketTableModel& table, int column, const QString& value,
                         FoundTickets& found) {
-    switch (column) {
-    case NumberColumn: {
-        const std::optional<std::int32_t> number = NumberWritten(value);
-        return CopyTicketsWhere(found,
-                                [&](const TTicket& t) { return number && t.Number == *number; });
-    }
-    case DateColumn: {
-        DateTimeTextMatch date(*table.DateForm(), value);
-        return CopyTicketsWhere(found,
-                                [&](const TTicket& t) { return date.Matches(t.DepartureTime); });
-    }
-    case FromColumn:
-    case ToColumn: {
-        // A character outside the code page is in no ticket.
-        const std::optional<std::string> bytes = CodePage::ExactBytes(value);
-        if (!bytes)
-            return;
-        const auto& point = column == FromColumn ? &TTicket::FromPoint : &TTicket::ToPoint;
-        return CopyTicketsWhere(found, [&](const TTicket& t) { return t.*point == *bytes; });
-    }
-    case CompanyColumn: {
-        const auto company = NameMatch(TicketNames::Companies(), value);
-        return CopyTicketsWhere(found, [&](const TTicket& t) { return company(t.CompanyIndex); });
-    }
-    case ClassColumn: {
-        const auto cabinClass = NameMatch(TicketNames::Classes(), value);
-        return CopyTicketsWhere(found, [&](const TTicket& t) { return cabinClass(t.ClassIndex); });
-    }
-    default:
+    if (column < 0 || column >= TicketColumnCount())
         throw EListError(column);
-    }
+    TicketColumns[static_cast<std::size_t>(column)].Find(value, *table.DateForm(), found);
 }
 
 } // namespace
 
 TSearchDialog::TSearchDialog(QWidget* parent)
-    : TSearchDialog(BuiltWhenNeeded{}, parent) {
-    BuildControls();
-}
-
-TSearchDialog::TSearchDialog(BuiltWhenNeeded, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , Ui::SearchDialog() {
     setFont(FormFont());
     // Closing the main window ends the program even while this window is open.
     setAttribute(Qt::WA_QuitOnClose, false);
-}
-
-void TSearchDialog::BuildControls() {
-    if (controlsBuilt)
-        return;
-    controlsBuilt = true;
     setupUi(this);
     // Enter and Space press the button that has the focus; no button answers Enter elsewhere.
     for (QPushButton* button : {BtnFind, BtnReset, BtnClose})
@@ -135,12 +65,6 @@ void TSearchDialog::BuildControls() {
     FormCreate();
 }
 
-void TSearchDialog::setVisible(bool visible) {
-    if (visible)
-        BuildControls();
-    QWidget::setVisible(visible);
-}
-
 TSearchDialog::~TSearchDialog() {
     if (::SearchDialog == this)
         ::SearchDialog = nullptr;
@@ -153,6 +77,8 @@ void TSearchDialog::ConnectHandlers() {
 }
 
 void TSearchDialog::FormCreate() {
+    for (const TicketColumn& column : TicketColumns)
+        CmbField->addItem(column.SearchName.toString());
     SetUpTicketColumns(*StringGrid1);
 }
 

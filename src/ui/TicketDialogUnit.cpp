@@ -28,21 +28,9 @@ constexpr int32_t HighestNumber = 1'000'000;
 } // namespace
 
 TTicketDialog::TTicketDialog(QWidget* parent)
-    : TTicketDialog(BuiltWhenNeeded{}, parent) {
-    BuildControls();
-}
-
-TTicketDialog::TTicketDialog(BuiltWhenNeeded, QWidget* parent)
     : ModalDialog(parent)
-    , Ui::TicketDialog()
-    , createdAt(NowDateTime()) {
+    , Ui::TicketDialog() {
     setFont(FormFont());
-}
-
-void TTicketDialog::BuildControls() {
-    if (controlsBuilt)
-        return;
-    controlsBuilt = true;
     setupUi(this);
     CmbCompany->addItems(TicketNames::Companies());
     CmbClass->addItems(TicketNames::Classes());
@@ -62,7 +50,7 @@ void TTicketDialog::BuildControls() {
 
     SetButtonResult(BtnSave, ModalResults::Ok, [this] { BtnSaveClick(); });
     SetButtonResult(BtnCancel, ModalResults::Cancel);
-    ClearFieldsAt(createdAt);
+    ClearFields();
 }
 
 TTicketDialog::~TTicketDialog() {
@@ -78,12 +66,6 @@ void TTicketDialog::FitToContents() {
     setFixedSize(QSize(ClientWidth, ClientHeight).expandedTo(layout()->totalMinimumSize()));
 }
 
-void TTicketDialog::setVisible(bool visible) {
-    if (visible)
-        BuildControls();
-    ModalDialog::setVisible(visible);
-}
-
 void TTicketDialog::showEvent(QShowEvent* event) {
     SpinNumber->setFocus(Qt::OtherFocusReason);
     SpinNumber->selectAll();
@@ -95,8 +77,6 @@ void TTicketDialog::LoadTicket(TTicket* ticket) {
         Ticket = nullptr;
         return;
     }
-    // Built first: a first build clears the fields.
-    BuildControls();
     Ticket = ticket;
     SpinNumber->SetValue(ticket->Number);
     try {
@@ -116,12 +96,7 @@ void TTicketDialog::LoadTicket(TTicket* ticket) {
 }
 
 void TTicketDialog::ClearFields() {
-    BuildControls();
-    ClearFieldsAt(NowDateTime());
-}
-
-void TTicketDialog::ClearFieldsAt(double departure) {
-    DateTimePicker1->SetDateTime(departure);
+    DateTimePicker1->SetDateTime(NowDateTime());
     EditFrom->clear();
     EditTo->clear();
     SpinNumber->SetValue(LowestNumber);
@@ -139,7 +114,6 @@ void TTicketDialog::ShowError(const QString& text) {
 }
 
 void TTicketDialog::BtnSaveClick() {
-    BuildControls();
     const QString from = EditFrom->text();
     const QString to = EditTo->text();
     if (CodePage::Trimmed(from).isEmpty())
@@ -176,7 +150,7 @@ void TTicketDialog::Commit() {
     TTicket::Modified = true;
 }
 
-// The lists the two boxes were filled from, so that a name is known before they are built.
+// The lists the two boxes were filled from.
 QString TTicketDialog::CompanyName(int index) const {
     return TicketNames::NameAt(TicketNames::Companies(), index);
 }

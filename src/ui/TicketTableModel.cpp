@@ -30,7 +30,7 @@ int TicketTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TicketTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : TicketColumnCount;
+    return parent.isValid() ? 0 : TicketColumnCount();
 }
 
 const TTicket* TicketTableModel::TicketAt(int row) const {
@@ -56,8 +56,9 @@ QVariant TicketTableModel::headerData(int section, Qt::Orientation orientation, 
 
 std::shared_ptr<const CopiedRows>
 TicketTableModel::CopyRows(const std::vector<RowRange>& ranges) const {
-    return CopiedTickets::Copy(ranges, TicketCount(), dateForm,
-                               [this](int row) -> const TTicket& { return *TicketAt(row); });
+    return CopiedTickets::Copy(
+        ranges, TicketCount(), dateForm,
+        [this](FoundTickets& copies, int row) { copies.Append(*TicketAt(row)); });
 }
 
 void TicketTableModel::Add(std::unique_ptr<TTicket> ticket) {
@@ -89,7 +90,7 @@ void TicketTableModel::TicketChanged(std::int32_t position) {
     const int row = position - 1;
     if (row < 0 || row >= TicketCount())
         return;
-    Q_EMIT dataChanged(index(row, 0), index(row, TicketColumnCount - 1), {Qt::DisplayRole});
+    Q_EMIT dataChanged(index(row, 0), index(row, TicketColumnCount() - 1), {Qt::DisplayRole});
 }
 
 void TicketTableModel::Clear() {
@@ -120,7 +121,8 @@ void TicketTableModel::LoadFromFile(TTextFile& file) {
 void TicketTableModel::Refresh(const RegionalSettings& settings) {
     if (settings != dateForm->Settings()) {
         dateForm = std::make_shared<DateTimeFormatter>(settings);
-        Q_EMIT dataChanged(index(0, DateColumn), index(TicketCount(), DateColumn),
+        // Whichever columns write a date or a time.
+        Q_EMIT dataChanged(index(0, 0), index(TicketCount(), TicketColumnCount() - 1),
                            {Qt::DisplayRole});
     }
     if (shownFirst == TTicket::First && shownLast == TTicket::Last)

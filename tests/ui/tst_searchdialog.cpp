@@ -14,6 +14,7 @@
 #include "support/TicketFiles.h"
 #include "support/Typing.h"
 #include "ui/FoundTickets.h"
+#include "ui/TicketColumns.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/TicketNames.h"
 #include "ui/TicketTableModel.h"
@@ -34,7 +35,6 @@
 #include <QToolButton>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -107,6 +107,8 @@ private Q_SLOTS:
     void findsOverEachField();
     void matchesWholeTextsOnly_data();
     void matchesWholeTextsOnly();
+    void eachColumnFindsTheRowsShowingItsText_data();
+    void eachColumnFindsTheRowsShowingItsText();
     void everyTicketMatching();
     void copyTakesTheHighlightedResults();
     void findTwiceGivesTheSameRows();
@@ -118,7 +120,7 @@ private Q_SLOTS:
     void closeAndShowAgainKeepsEverything();
     void enterAndEscapeDoNothing();
     void valueOfAnyLength();
-    void builtWhenShownIsAsBuiltAtOnce();
+    void shownLaterIsAsShownAtOnce();
 
 private:
     void FillSource(const Rows& rows);
@@ -338,6 +340,39 @@ void TestSearchDialog::matchesWholeTextsOnly() {
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed(found));
 }
 
+// Whatever a column's rule, Find by a cell's text gives exactly the rows whose cell in that column
+// shows that text, so a column added to the table is searched as it is shown.
+void TestSearchDialog::eachColumnFindsTheRowsShowingItsText_data() {
+    QTest::addColumn<int>("column");
+    for (int col = 0; col < TicketColumnCount(); ++col)
+        QTest::newRow(
+            qPrintable(TicketColumns[static_cast<std::size_t>(col)].SearchName.toString()))
+            << col;
+}
+
+void TestSearchDialog::eachColumnFindsTheRowsShowingItsText() {
+    QFETCH(int, column);
+    Rows rows = Tickets;
+    rows << QStringList{"12", "06.03.2016", "Сочи", "Казань", "Эмирейтс", "Бизнес"};
+    FillSource(rows);
+    QCOMPARE(dialog->CmbField->itemText(column),
+             TicketColumns[static_cast<std::size_t>(column)].SearchName.toString());
+    for (const QStringList& row : rows) {
+        const QString value = row[column];
+        // The value typed loses its blanks; such a cell is found by no value.
+        if (CodePage::Trimmed(value) != value)
+            continue;
+        Rows showing;
+        for (const QStringList& other : rows)
+            if (other[column] == value)
+                showing << other;
+        dialog->CmbField->SetItemIndex(column);
+        dialog->EditValue->setText(value);
+        QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
+        QCOMPARE(AllRows(*dialog->StringGrid1), Framed(showing));
+    }
+}
+
 void TestSearchDialog::everyTicketMatching() {
     Rows rows;
     for (int i = 0; i < 40; ++i)
@@ -487,10 +522,10 @@ void TestSearchDialog::enterAndEscapeDoNothing() {
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed({Tickets[0], Tickets[2]}));
 }
 
-void TestSearchDialog::builtWhenShownIsAsBuiltAtOnce() {
+void TestSearchDialog::shownLaterIsAsShownAtOnce() {
     const QRect outer = dialog->frameGeometry();
     QCOMPARE(dialog->focusWidget(), dialog->StringGrid1);
-    dialog = std::make_unique<TSearchDialog>(TSearchDialog::BuiltWhenNeeded{});
+    dialog = std::make_unique<TSearchDialog>();
     SearchDialog = dialog.get();
     dialog->SourceGrid = source.get();
     dialog->show();
@@ -618,24 +653,26 @@ void TestFoundTickets::copiesReadBackAsTheTickets() {
         found.Append(*ticket);
     QCOMPARE(found.Count(), tickets.size());
 
+    // And copies of the copies, as the clipboard takes them from the search's results.
+    FoundTickets again;
+    for (std::size_t index = 0; index < found.Count(); ++index)
+        again.Append(found, index);
+    QCOMPARE(again.Count(), tickets.size());
+
     std::vector<std::size_t> order(tickets.size());
     std::iota(order.begin(), order.end(), 0);
     std::vector<std::size_t> backwards(order.rbegin(), order.rend());
     std::vector<std::size_t> jumps;
     for (std::size_t i = 0; i < order.size(); ++i)
         jumps.push_back(i * 37 % order.size());
-    for (const auto& reading : {order, backwards, jumps}) {
-        for (std::size_t index : reading) {
-            const FoundTickets::Fields copy = found.At(index);
-            const TTicket& ticket = *tickets[index];
-            if (copy.Number != ticket.Number || copy.CompanyIndex != ticket.CompanyIndex ||
-                copy.ClassIndex != ticket.ClassIndex ||
-                std::bit_cast<std::uint64_t>(copy.DepartureTime) !=
-                    std::bit_cast<std::uint64_t>(ticket.DepartureTime) ||
-                copy.FromPoint != ticket.FromPoint || copy.ToPoint != ticket.ToPoint)
-                QFAIL(qPrintable(QStringLiteral("copy %1 differs").arg(index)));
-        }
-    }
+    const DateTimeFormatter form(RussianSettings());
+    for (const FoundTickets* copies : {&found, &again})
+        for (const auto& reading : {order, backwards, jumps})
+            for (std::size_t index : reading)
+                for (int col = 0; col < TicketColumnCount(); ++col)
+                    if (copies->CellText(index, col, form) !=
+                        TicketCellText(*tickets[index], col, form))
+                        QFAIL(qPrintable(QStringLiteral("copy %1 differs").arg(index)));
 }
 
 // The copies share the texts that repeat: texts of every length up to 40 that differ from each
@@ -663,11 +700,11 @@ void TestFoundTickets::textsDifferingInOneByteStayApart() {
     for (const auto& ticket : tickets)
         found.Append(*ticket);
     QCOMPARE(found.Count(), tickets.size());
-    for (std::size_t index = 0; index < tickets.size(); ++index) {
-        const FoundTickets::Fields copy = found.At(index);
-        if (copy.FromPoint != tickets[index]->FromPoint || copy.ToPoint != tickets[index]->ToPoint)
-            QFAIL(qPrintable(QStringLiteral("copy %1 differs").arg(index)));
-    }
+    const DateTimeFormatter form(RussianSettings());
+    for (std::size_t index = 0; index < tickets.size(); ++index)
+        for (int col : {2, 3}) // the departure and destination points
+            if (found.CellText(index, col, form) != TicketCellText(*tickets[index], col, form))
+                QFAIL(qPrintable(QStringLiteral("copy %1 differs").arg(index)));
 }
 
 class TestSearchCommand : public QObject {

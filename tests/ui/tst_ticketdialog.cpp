@@ -91,8 +91,8 @@ private Q_SLOTS:
     void tabOrderFollowsTheRows();
     void companyAndClassLists();
     void startsCleared();
-    void builtWhenShownStartsAsAtItsCreation();
-    void builtWhenNeededTakesATicketBeforeShowing();
+    void shownLaterStartsAsAtItsCreation();
+    void takesATicketBeforeItFirstShows();
 
     void refusalsComeInOrder_data();
     void refusalsComeInOrder();
@@ -438,11 +438,11 @@ void TestTicketDialog::startsCleared() {
     QVERIFY(!fresh.Ticket);
 }
 
-void TestTicketDialog::builtWhenShownStartsAsAtItsCreation() {
+void TestTicketDialog::shownLaterStartsAsAtItsCreation() {
     const double before = NowDateTime();
-    TTicketDialog later{TTicketDialog::BuiltWhenNeeded{}};
+    TTicketDialog later;
     const double after = NowDateTime();
-    // The controls come later than the editor: the picker keeps the moment of its creation.
+    // Shown later than it was made: the picker keeps the moment of its creation.
     QTest::qWait(30);
     later.show();
     QVERIFY(QTest::qWaitForWindowExposed(&later));
@@ -464,10 +464,10 @@ void TestTicketDialog::builtWhenShownStartsAsAtItsCreation() {
     QVERIFY(!later.Ticket);
 }
 
-void TestTicketDialog::builtWhenNeededTakesATicketBeforeShowing() {
+void TestTicketDialog::takesATicketBeforeItFirstShows() {
     // As the Edit command does: the ticket first, then the showing.
     TTicket ticket(At(2024, 3, 3, 13, 5), Bytes(QStringLiteral("Москва")), "Rome", 42, 19, 4);
-    TTicketDialog later{TTicketDialog::BuiltWhenNeeded{}};
+    TTicketDialog later;
     QCOMPARE(later.CompanyName(19), QStringLiteral("Эгейские Авиалинии"));
     later.LoadTicket(&ticket);
     QCOMPARE(later.Ticket, &ticket);
