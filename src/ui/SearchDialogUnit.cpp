@@ -44,11 +44,22 @@ void CopyTicketsShowing(const TicketTableModel& table, int column, const QString
 } // namespace
 
 TSearchDialog::TSearchDialog(QWidget* parent)
+    : TSearchDialog(BuiltWhenNeeded{}, parent) {
+    BuildControls();
+}
+
+TSearchDialog::TSearchDialog(BuiltWhenNeeded, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , Ui::SearchDialog() {
     setFont(FormFont());
     // Closing the main window ends the program even while this window is open.
     setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void TSearchDialog::BuildControls() {
+    if (controlsBuilt)
+        return;
+    controlsBuilt = true;
     setupUi(this);
     // Enter and Space press the button that has the focus; no button answers Enter elsewhere.
     for (QPushButton* button : {BtnFind, BtnReset, BtnClose})
@@ -63,6 +74,12 @@ TSearchDialog::TSearchDialog(QWidget* parent)
     SetOuterGeometry(this, OuterGeometry);
     ConnectHandlers();
     FormCreate();
+}
+
+void TSearchDialog::setVisible(bool visible) {
+    if (visible)
+        BuildControls();
+    QWidget::setVisible(visible);
 }
 
 TSearchDialog::~TSearchDialog() {

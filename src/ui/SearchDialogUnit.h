@@ -18,9 +18,16 @@ class StringGrid;
 class TSearchDialog : public QWidget, public Ui::SearchDialog {
     Q_OBJECT
 public:
-    // With its controls, hidden.
+    // With its controls.
     explicit TSearchDialog(QWidget* parent = nullptr);
+    // As the program creates it at start-up, hidden: its controls are built when it is first
+    // shown. Until then the form's members are null; its commands come from its buttons.
+    struct BuiltWhenNeeded {};
+    explicit TSearchDialog(BuiltWhenNeeded, QWidget* parent = nullptr);
     ~TSearchDialog() override;
+
+    // Shows or hides the window; its controls are built before it first shows.
+    void setVisible(bool visible) override;
 
     // The table searched, the main window's; not owned. Null until the first Search command.
     StringGrid* SourceGrid = nullptr;
@@ -31,10 +38,13 @@ public:
     void BtnCloseClick();
 
 private:
+    // Builds the controls unless they are there; showing the window does so first.
+    void BuildControls();
     void ConnectHandlers();
 
     // The results: the header, the tickets found, one empty row.
     FoundTicketsModel* results = nullptr;
+    bool controlsBuilt = false;
 };
 
 // The one search window of the program, created hidden at start-up.

@@ -28,9 +28,21 @@ constexpr int32_t HighestNumber = 1'000'000;
 } // namespace
 
 TTicketDialog::TTicketDialog(QWidget* parent)
+    : TTicketDialog(BuiltWhenNeeded{}, parent) {
+    BuildControls();
+}
+
+TTicketDialog::TTicketDialog(BuiltWhenNeeded, QWidget* parent)
     : ModalDialog(parent)
-    , Ui::TicketDialog() {
+    , Ui::TicketDialog()
+    , createdAt(NowDateTime()) {
     setFont(FormFont());
+}
+
+void TTicketDialog::BuildControls() {
+    if (controlsBuilt)
+        return;
+    controlsBuilt = true;
     setupUi(this);
     CmbCompany->addItems(TicketNames::Companies());
     CmbClass->addItems(TicketNames::Classes());
@@ -50,7 +62,7 @@ TTicketDialog::TTicketDialog(QWidget* parent)
 
     SetButtonResult(BtnSave, ModalResults::Ok, [this] { BtnSaveClick(); });
     SetButtonResult(BtnCancel, ModalResults::Cancel);
-    ClearFields();
+    ClearFieldsAt(createdAt);
 }
 
 TTicketDialog::~TTicketDialog() {
@@ -66,6 +78,12 @@ void TTicketDialog::FitToContents() {
     setFixedSize(QSize(ClientWidth, ClientHeight).expandedTo(layout()->totalMinimumSize()));
 }
 
+void TTicketDialog::setVisible(bool visible) {
+    if (visible)
+        BuildControls();
+    ModalDialog::setVisible(visible);
+}
+
 void TTicketDialog::showEvent(QShowEvent* event) {
     SpinNumber->setFocus(Qt::OtherFocusReason);
     SpinNumber->selectAll();
@@ -77,6 +95,8 @@ void TTicketDialog::LoadTicket(TTicket* ticket) {
         Ticket = nullptr;
         return;
     }
+    // Built first: a first build clears the fields.
+    BuildControls();
     Ticket = ticket;
     SpinNumber->SetValue(ticket->Number);
     try {
@@ -96,7 +116,12 @@ void TTicketDialog::LoadTicket(TTicket* ticket) {
 }
 
 void TTicketDialog::ClearFields() {
-    DateTimePicker1->SetDateTime(NowDateTime());
+    BuildControls();
+    ClearFieldsAt(NowDateTime());
+}
+
+void TTicketDialog::ClearFieldsAt(double departure) {
+    DateTimePicker1->SetDateTime(departure);
     EditFrom->clear();
     EditTo->clear();
     SpinNumber->SetValue(LowestNumber);
@@ -114,6 +139,7 @@ void TTicketDialog::ShowError(const QString& text) {
 }
 
 void TTicketDialog::BtnSaveClick() {
+    BuildControls();
     const QString from = EditFrom->text();
     const QString to = EditTo->text();
     if (CodePage::Trimmed(from).isEmpty())
@@ -150,7 +176,7 @@ void TTicketDialog::Commit() {
     TTicket::Modified = true;
 }
 
-// The lists the two boxes were filled from.
+// The lists the two boxes were filled from, so that a name is known before they are built.
 QString TTicketDialog::CompanyName(int index) const {
     return TicketNames::NameAt(TicketNames::Companies(), index);
 }

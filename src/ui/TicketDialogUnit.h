@@ -19,9 +19,17 @@ class QShowEvent;
 class TTicketDialog : public ModalDialog, public Ui::TicketDialog {
     Q_OBJECT
 public:
-    // With its controls, in the cleared state (the picker at the moment of its creation).
+    // With its controls, in the cleared state.
     explicit TTicketDialog(QWidget* parent = nullptr);
+    // As the program creates it at start-up, hidden: its controls are built when it is first
+    // shown or given a ticket, in the cleared state of its creation (the picker at the moment of
+    // this constructor). Until then the form's members are null.
+    struct BuiltWhenNeeded {};
+    explicit TTicketDialog(BuiltWhenNeeded, QWidget* parent = nullptr);
     ~TTicketDialog() override;
+
+    // Shows or hides the editor; its controls are built before it first shows.
+    void setVisible(bool visible) override;
 
     // The ticket being edited; none while a new one is typed; after a successful Save of a new
     // ticket, that ticket, not yet in the list.
@@ -47,8 +55,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Builds the controls unless they are there; showing the editor and every function above
+    // that reads them do so first.
+    void BuildControls();
     void FitToContents();
     void Commit();
+    void ClearFieldsAt(double departure);
+
+    // When the editor was created: the picker's time until the first ClearFields.
+    double createdAt;
+    bool controlsBuilt = false;
 };
 
 // The one ticket editor of the program, created at start-up.

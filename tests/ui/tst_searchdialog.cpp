@@ -120,7 +120,7 @@ private Q_SLOTS:
     void closeAndShowAgainKeepsEverything();
     void enterAndEscapeDoNothing();
     void valueOfAnyLength();
-    void shownLaterIsAsShownAtOnce();
+    void builtWhenShownIsAsBuiltAtOnce();
 
 private:
     void FillSource(const Rows& rows);
@@ -522,10 +522,10 @@ void TestSearchDialog::enterAndEscapeDoNothing() {
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed({Tickets[0], Tickets[2]}));
 }
 
-void TestSearchDialog::shownLaterIsAsShownAtOnce() {
+void TestSearchDialog::builtWhenShownIsAsBuiltAtOnce() {
     const QRect outer = dialog->frameGeometry();
     QCOMPARE(dialog->focusWidget(), dialog->StringGrid1);
-    dialog = std::make_unique<TSearchDialog>();
+    dialog = std::make_unique<TSearchDialog>(TSearchDialog::BuiltWhenNeeded{});
     SearchDialog = dialog.get();
     dialog->SourceGrid = source.get();
     dialog->show();

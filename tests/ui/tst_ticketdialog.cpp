@@ -91,8 +91,8 @@ private Q_SLOTS:
     void tabOrderFollowsTheRows();
     void companyAndClassLists();
     void startsCleared();
-    void shownLaterStartsAsAtItsCreation();
-    void takesATicketBeforeItFirstShows();
+    void builtWhenShownStartsAsAtItsCreation();
+    void builtWhenNeededTakesATicketBeforeShowing();
 
     void refusalsComeInOrder_data();
     void refusalsComeInOrder();
@@ -438,11 +438,11 @@ void TestTicketDialog::startsCleared() {
     QVERIFY(!fresh.Ticket);
 }
 
-void TestTicketDialog::shownLaterStartsAsAtItsCreation() {
+void TestTicketDialog::builtWhenShownStartsAsAtItsCreation() {
     const double before = NowDateTime();
-    TTicketDialog later;
+    TTicketDialog later{TTicketDialog::BuiltWhenNeeded{}};
     const double after = NowDateTime();
-    // Shown later than it was made: the picker keeps the moment of its creation.
+    // The controls come later than the editor: the picker keeps the moment of its creation.
     QTest::qWait(30);
     later.show();
     QVERIFY(QTest::qWaitForWindowExposed(&later));
@@ -464,10 +464,10 @@ void TestTicketDialog::shownLaterStartsAsAtItsCreation() {
     QVERIFY(!later.Ticket);
 }
 
-void TestTicketDialog::takesATicketBeforeItFirstShows() {
+void TestTicketDialog::builtWhenNeededTakesATicketBeforeShowing() {
     // As the Edit command does: the ticket first, then the showing.
     TTicket ticket(At(2024, 3, 3, 13, 5), Bytes(QStringLiteral("Москва")), "Rome", 42, 19, 4);
-    TTicketDialog later;
+    TTicketDialog later{TTicketDialog::BuiltWhenNeeded{}};
     QCOMPARE(later.CompanyName(19), QStringLiteral("Эгейские Авиалинии"));
     later.LoadTicket(&ticket);
     QCOMPARE(later.Ticket, &ticket);
