@@ -38,9 +38,11 @@ constexpr int ProgressStep = 4096; // tickets or lines between two calls of a Pr
 
 enum Field { NumberField, DepartureField, FromField, ToField, CompanyField, ClassField };
 
+// The table's captions of the six fields the CSV form carries; a column the table gains later
+// needs its own field here before it may change the caption line.
 QStringList Captions() {
     QStringList captions;
-    for (const TicketColumn& column : TicketColumns)
+    for (const TicketColumn& column : TicketColumns.first(FieldCount))
         captions.append(column.Header.toString());
     return captions;
 }
