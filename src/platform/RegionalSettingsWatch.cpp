@@ -20,13 +20,13 @@ bool RegionalSettingsChanged(const MSG& msg) {
         return false;
     return std::wcscmp(reinterpret_cast<const wchar_t*>(msg.lParam), L"intl") == 0;
 }
-#endif
 
 void AnnounceLocaleChange() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->windowType() != Qt::Desktop)
             QCoreApplication::postEvent(widget, new QEvent(QEvent::LocaleChange));
 }
+#endif
 
 } // namespace
 
