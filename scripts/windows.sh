@@ -141,7 +141,8 @@ carried_dlls() {
 configure_windows() {
     local tests=$1
     shift
-    cmake --preset windows -DTARVELO_QT_MINGW="$qt" -DTARVELO_TESTS="$tests" "$@" >/dev/null
+    cmake --preset windows -DTARVELO_QT_MINGW="$qt" -DTARVELO_TESTS="$tests" \
+        ${TARVELO_WERROR:+-DTARVELO_WERROR=$TARVELO_WERROR} "$@" >/dev/null
 }
 
 # The Windows style plugin: Qt 6.8 names it qmodernwindowsstyle (the Windows 11 look, falling
