@@ -206,7 +206,7 @@ private:
 } // namespace
 
 // The toolkit's dialog keeps its sizes and recent folders in the toolkit's own settings each time
-// it closes (a file with two syncs: hundreds of milliseconds on a busy disk), stored state the
+// it closes (a file written with two syncs: slow on a busy disk), stored state the
 // program does not promise. Those settings are the native format's, which on Linux is a file
 // under a folder the program may set: one that cannot be made (the program file itself), so not
 // even a lock or temporary file is created. The program keeps no settings of its own. Windows
@@ -254,7 +254,7 @@ QString FileDialog::StartFolder() const {
 
 bool FileDialog::Execute(QWidget* parent) {
     // Made without a folder, the toolkit's dialog first lists the working folder (a home or
-    // temporary folder of hundreds of entries: 20 ms more) before the one it is told.
+    // temporary folder of hundreds of entries, each one looked up) before the one it is told.
     KeepNoToolkitSettings();
 #ifdef Q_OS_WIN
     // Outlives the dialog, which writes its settings as it goes. Elsewhere the toolkit's settings
