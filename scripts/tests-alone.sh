@@ -27,3 +27,4 @@ run_alone() {
 }
 export -f run_alone
 printf '%s\0' "${programs[@]}" | xargs -0 -P "${TESTS_JOBS:-4}" -n 1 bash -c 'run_alone "$1"' bash
+echo "each test program alone: ${#programs[@]} passed"
