@@ -21,7 +21,7 @@ inline std::string FuzzPath(const char* name) {
     return std::string(folder) + "/" + name + "_" + std::to_string(::getpid());
 }
 
-inline void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
+inline void WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0)
         std::abort();

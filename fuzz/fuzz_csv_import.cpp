@@ -116,7 +116,7 @@ double ToTheMillisecond(double value) {
     return EncodeDateTime(parts);
 }
 
-void CheckTicketFile(const uint8_t* data, size_t size) {
+void CheckTicketFile(const std::uint8_t* data, std::size_t size) {
     static const std::string path = FuzzPath("fuzz_csv_import");
     WriteInput(path, data, size);
     TTicket::Clear();
@@ -135,7 +135,7 @@ void CheckTicketFile(const uint8_t* data, size_t size) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CheckTable(bytes);
     CheckTicketFile(data, size);

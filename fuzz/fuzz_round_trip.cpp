@@ -18,7 +18,7 @@ std::string FileBytes(const std::string& path) {
     std::string bytes;
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
             bytes.append(buffer, n);
         std::fclose(file);
     }
@@ -55,7 +55,7 @@ double ThroughText(double value) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string input = FuzzPath("fuzz_round_trip_input");
     static const std::string saved = FuzzPath("fuzz_round_trip_saved");
     WriteInput(input, data, size);

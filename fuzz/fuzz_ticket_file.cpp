@@ -27,7 +27,7 @@ Loaded LoadThrough(const std::string& path, std::size_t window) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = FuzzPath("fuzz_ticket_file");
     WriteInput(path, data, size);
     const Loaded program = LoadThrough(path, ReadWindow);

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz ${TARVELO_WERROR:+-DTARVELO_WERROR=$TARVELO_WERROR} >/dev/null
 cmake --build --preset fuzz
 targets=()
 for target in build/fuzz/fuzz/*; do

@@ -97,6 +97,7 @@ in_root() {
         [ -z "$shared" ] || mount --bind -o ro "$shared" "$root/srv/shared"
         exec chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
             PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin CI="${CI:-}" \
+            TARVELO_WERROR="${TARVELO_WERROR:-}" \
             bash -c "cd /srv/tarvelo 2>/dev/null || cd /srv; exec \"\$@\"" bash "$@"
     ' bash "$root" "$shared" "$@"
 }

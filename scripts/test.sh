@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
-cmake --preset default -DTARVELO_TESTS=ON -DTARVELO_BENCH=ON
+cmake --preset default -DTARVELO_TESTS=ON -DTARVELO_BENCH=ON ${TARVELO_WERROR:+-DTARVELO_WERROR=$TARVELO_WERROR}
 cmake --build --preset default
 ctest --preset default

@@ -3,6 +3,7 @@
 #   scripts/windows.sh          build/windows/tarvelo-<version>-win64.zip and -win64-setup.exe
 #   scripts/windows.sh test     the test suites cross-built and run under Wine
 #   scripts/windows.sh qt       only gets the cross Qt
+#   scripts/windows.sh configure   only configures build/windows (for scripts/tidy.sh windows)
 # The cross Qt (qtbase for MinGW-w64, no ICU, no Svg) is of the same version as the host Qt whose
 # tools (moc, rcc, uic) it builds with: 6.4.2 on Debian 12, 6.8.2 on Debian 13 (run it there with
 # scripts/debian13.sh windows [test]). It comes from the first of:
@@ -141,7 +142,8 @@ carried_dlls() {
 configure_windows() {
     local tests=$1
     shift
-    cmake --preset windows -DTARVELO_QT_MINGW="$qt" -DTARVELO_TESTS="$tests" "$@" >/dev/null
+    cmake --preset windows -DTARVELO_QT_MINGW="$qt" -DTARVELO_TESTS="$tests" \
+        ${TARVELO_WERROR:+-DTARVELO_WERROR=$TARVELO_WERROR} "$@" >/dev/null
 }
 
 # The Windows style plugin: Qt 6.8 names it qmodernwindowsstyle (the Windows 11 look, falling
@@ -321,8 +323,8 @@ main() {
     checkout=$(pwd)
     mode=${1:-build}
     case "$mode" in
-        build | test | qt) ;;
-        *) echo "usage: $0 [build|test|qt]" >&2; exit 2 ;;
+        build | test | qt | configure) ;;
+        *) echo "usage: $0 [build|test|qt|configure]" >&2; exit 2 ;;
     esac
     [ $# -gt 0 ] && shift
     bash scripts/deps.sh windows
@@ -333,6 +335,7 @@ main() {
     case "$mode" in
         build) build_packages ;;
         test) run_tests "$@" ;;
+        configure) configure_windows OFF ;;
     esac
 }
 

@@ -6,12 +6,13 @@
 //   build/default/bench/store/ticket_file_bench [--benchmark_filter=...]
 
 #include "SampleTickets.h"
-#include "system/SyncAhead.h"
 #include "store/TicketUnit.h"
+#include "system/SyncAhead.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -53,7 +54,7 @@ void SaveTickets(benchmark::State& state) {
     for (auto _ : state)
         TTicket::SaveToFile(file);
     TTicket::Clear();
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(ReadWhole(path).size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(ReadWhole(path).size()));
 }
 
 // What a save must at least do to have its bytes on the disk: write them and sync the file.
@@ -67,7 +68,7 @@ void PlainWriteAndSync(benchmark::State& state) {
             ::fsync(fd) != 0 || ::close(fd) != 0)
             state.SkipWithError("write failed");
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
 // The same bytes written a megabyte at a time, each synced ahead from another thread as a save
@@ -91,7 +92,7 @@ void PlainWriteSyncingAhead(benchmark::State& state) {
         if (!written || ::fsync(fd) != 0 || ::close(fd) != 0)
             state.SkipWithError("write failed");
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
 void LoadTickets(benchmark::State& state) {
@@ -112,7 +113,7 @@ void LoadTickets(benchmark::State& state) {
     }
     state.counters["memory_bytes_per_ticket"] = bytesPerTicket;
     state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(ReadWhole(file.Path()).size()));
+                            static_cast<std::int64_t>(ReadWhole(file.Path()).size()));
 }
 
 void PlainRead(benchmark::State& state) {
@@ -132,7 +133,7 @@ void PlainRead(benchmark::State& state) {
         ::close(fd);
         benchmark::DoNotOptimize(bytes.get());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 
 // One ticket whose departure point is as long as the whole file: read again each time the read
@@ -157,7 +158,7 @@ void LoadLongTicket(benchmark::State& state) {
         state.ResumeTiming();
     }
     std::remove(path.c_str());
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

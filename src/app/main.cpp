@@ -7,8 +7,8 @@
 #include "platform/FileName.h"
 #include "platform/LockWaitWindow.h"
 #include "platform/RegionalSettingsWatch.h"
-#include "system/LockWait.h"
 #include "store/TicketUnit.h"
+#include "system/LockWait.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -50,6 +50,7 @@ std::optional<int> RunWithoutWindow(int& argc, char** argv, QString& ticketFile)
     switch (command.What) {
     case ProgramCommand::Kind::Run:
 #ifdef TARVELO_CONSOLE_COMPANION
+        Q_UNUSED(ticketFile) // the program it starts opens the file
         return StartProgramWithWindows();
 #else
         ticketFile = command.TicketFile;

@@ -9,6 +9,9 @@
 #include <langinfo.h>
 #endif
 
+// The locale and the environment are changed here, before the program's first thread starts: no
+// other thread can read them meanwhile.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 void UseUtf8OnABareLocale() {
 #ifndef Q_OS_WIN
     if (!std::setlocale(LC_ALL, ""))
@@ -24,3 +27,4 @@ void UseUtf8OnABareLocale() {
     std::setlocale(LC_ALL, "");
 #endif
 }
+// NOLINTEND(concurrency-mt-unsafe)

@@ -46,9 +46,9 @@ private:
 // Every text stays allowed while typing (Intermediate).
 class CompletingComboBox::ChosenNameValidator : public QValidator {
 public:
-    explicit ChosenNameValidator(const CompletingComboBox* combo)
-        : QValidator(const_cast<CompletingComboBox*>(combo))
-        , combo(combo) {}
+    explicit ChosenNameValidator(const CompletingComboBox* owner)
+        : QValidator(const_cast<CompletingComboBox*>(owner))
+        , combo(owner) {}
 
     State validate(QString& input, int&) const override {
         return input == combo->itemText(combo->currentIndex()) ? Acceptable : Intermediate;

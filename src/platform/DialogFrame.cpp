@@ -16,10 +16,10 @@ namespace {
 // screen to say why, so the window comes straight back.
 class StaysUnminimised : public QObject {
 public:
-    explicit StaysUnminimised(QWidget* window)
-        : QObject(window)
-        , window(window) {
-        window->installEventFilter(this);
+    explicit StaysUnminimised(QWidget* watched)
+        : QObject(watched)
+        , window(watched) {
+        watched->installEventFilter(this);
     }
 
 protected:

@@ -76,11 +76,11 @@ public:
 // view at the opening size.
 class WideEnoughOnShow : public QObject {
 public:
-    WideEnoughOnShow(QFileDialog* dialog, QTreeView* view)
-        : QObject(dialog)
-        , dialog(dialog)
-        , view(view) {
-        dialog->installEventFilter(this);
+    WideEnoughOnShow(QFileDialog* watched, QTreeView* list)
+        : QObject(watched)
+        , dialog(watched)
+        , view(list) {
+        watched->installEventFilter(this);
     }
 
 protected:
@@ -201,16 +201,12 @@ private:
     bool dialogKeyFound;
     bool organizationKeyFound;
 };
-#else
-// Elsewhere the toolkit's settings are a file under a folder the program sets (see
-// KeepNoToolkitSettings): nothing is written to take away.
-struct ToolkitSettingsLeftAsFound {};
 #endif
 
 } // namespace
 
 // The toolkit's dialog keeps its sizes and recent folders in the toolkit's own settings each time
-// it closes (a file with two syncs: hundreds of milliseconds on a busy disk), stored state the
+// it closes (a file written with two syncs: slow on a busy disk), stored state the
 // program does not promise. Those settings are the native format's, which on Linux is a file
 // under a folder the program may set: one that cannot be made (the program file itself), so not
 // even a lock or temporary file is created. The program keeps no settings of its own. Windows
@@ -230,9 +226,9 @@ void FileDialog::UseFolderOf(const QString& path) {
     LatestFolder() = QFileInfo(path).absolutePath();
 }
 
-FileDialog::FileDialog(Kind kind, QString objectName)
-    : kind(kind)
-    , objectName(std::move(objectName)) {}
+FileDialog::FileDialog(Kind dialogKind, QString name)
+    : kind(dialogKind)
+    , objectName(std::move(name)) {}
 
 void FileDialog::Configure(QFileDialog& dialog) const {
     dialog.setObjectName(objectName);
@@ -258,10 +254,13 @@ QString FileDialog::StartFolder() const {
 
 bool FileDialog::Execute(QWidget* parent) {
     // Made without a folder, the toolkit's dialog first lists the working folder (a home or
-    // temporary folder of hundreds of entries: 20 ms more) before the one it is told.
+    // temporary folder of hundreds of entries, each one looked up) before the one it is told.
     KeepNoToolkitSettings();
-    // Outlives the dialog, which writes its settings as it goes.
+#ifdef Q_OS_WIN
+    // Outlives the dialog, which writes its settings as it goes. Elsewhere the toolkit's settings
+    // are a file under a folder the program sets (KeepNoToolkitSettings): nothing to take away.
     const ToolkitSettingsLeftAsFound toolkitSettings;
+#endif
     QFileDialog dialog(parent, NativeTitle(kind), StartFolder());
     Configure(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;

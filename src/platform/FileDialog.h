@@ -17,7 +17,7 @@ class FileDialog {
 public:
     enum class Kind { Open, Save };
 
-    FileDialog(Kind kind, QString objectName);
+    FileDialog(Kind dialogKind, QString name);
 
     // Shows the dialog modally over `parent`; true with FileName set to the chosen full path,
     // false when the user cancelled (FileName stays).

@@ -45,6 +45,8 @@ QByteArray EntryReadAs(const QByteArray& folder, const QString& part) {
     if (!entries)
         return found;
     int matches = 0;
+    // A stream of this call's own, which no other thread reads.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     while (const dirent* entry = ::readdir(entries)) {
         if (QFile::decodeName(entry->d_name) == part && ++matches == 1)
             found = QByteArray(entry->d_name);

@@ -37,10 +37,10 @@ int FittedStart(int start, int length, int areaStart, int areaLength) {
 // the client size less the frame.
 class ScreenKeeper : public QObject {
 public:
-    explicit ScreenKeeper(QWidget* form)
-        : QObject(form)
-        , form(form) {
-        form->installEventFilter(this);
+    explicit ScreenKeeper(QWidget* kept)
+        : QObject(kept)
+        , form(kept) {
+        kept->installEventFilter(this);
         poll.setInterval(PollMs);
         connect(&poll, &QTimer::timeout, this, &ScreenKeeper::Look);
     }

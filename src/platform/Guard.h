@@ -32,14 +32,21 @@ inline bool RunGuarded(const std::function<void()>& handler) {
     return false;
 }
 
+// Calls `handler` with the signal's arguments, or with none when it takes none. A template of its
+// own: the call without arguments, written where the handler's type is known, would be compiled
+// (and refused by clang) even for a handler that takes them.
+template <typename Handler, typename... Args> void CallHandler(Handler& handler, Args&&... args) {
+    if constexpr (std::is_invocable_v<Handler&, Args...>)
+        handler(std::forward<Args>(args)...);
+    else
+        handler();
+}
+
 // A slot that runs `handler` guarded. The handler may take the signal's arguments or none.
 template <typename Handler> auto guarded(Handler handler) {
-    return [handler = std::move(handler)](auto&&... args) mutable {
-        RunGuarded([&] {
-            if constexpr (std::is_invocable_v<Handler&, decltype(args)...>)
-                handler(std::forward<decltype(args)>(args)...);
-            else
-                handler();
-        });
+    // The return type is spelled out: the toolkit counts the arguments a slot takes by trying
+    // calls with fewer of them, which would otherwise compile the body for each try.
+    return [handler = std::move(handler)](auto&&... args) mutable -> void {
+        RunGuarded([&] { CallHandler(handler, std::forward<decltype(args)>(args)...); });
     };
 }

@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-MenuShortcutFilter::MenuShortcutFilter(QWidget* mainWindow)
-    : QObject(mainWindow)
-    , mainWindow(mainWindow) {
+MenuShortcutFilter::MenuShortcutFilter(QWidget* owner)
+    : QObject(owner)
+    , mainWindow(owner) {
     qApp->installEventFilter(this);
 }
 

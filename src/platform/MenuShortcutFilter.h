@@ -12,8 +12,8 @@
 class MenuShortcutFilter : public QObject {
     Q_OBJECT
 public:
-    // Installs itself on the application object; `mainWindow` owns the actions.
-    explicit MenuShortcutFilter(QWidget* mainWindow);
+    // Installs itself on the application object; `owner`, the main window, owns the actions.
+    explicit MenuShortcutFilter(QWidget* owner);
     ~MenuShortcutFilter() override;
 
 protected:

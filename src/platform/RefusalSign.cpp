@@ -40,11 +40,11 @@ QPoint PlaceBeside(const QWidget& field, QSize size) {
 
 class RefusalSign : public QLabel {
 public:
-    RefusalSign(QLineEdit& field, const QString& explanation)
-        : QLabel(explanation, &field,
+    RefusalSign(QLineEdit& refused, const QString& explanation)
+        : QLabel(explanation, &refused,
                  Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
                      Qt::WindowDoesNotAcceptFocus)
-        , field(field) {
+        , field(refused) {
         setObjectName(SignName);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_ShowWithoutActivating);

@@ -161,9 +161,9 @@ RegionalSettings SystemRegionalSettings() {
     return RegionalSettingsOf(QLocale::system());
 }
 
-DateTimeFormatter::DateTimeFormatter(RegionalSettings settings)
-    : settings(std::move(settings)) {
-    const QString& pattern = this->settings.ShortDatePattern;
+DateTimeFormatter::DateTimeFormatter(RegionalSettings regional)
+    : settings(std::move(regional)) {
+    const QString& pattern = settings.ShortDatePattern;
     auto literal = [this](char16_t c) {
         if (pieces.empty() || pieces.back().Kind != Field::Text)
             pieces.push_back({});
@@ -306,9 +306,9 @@ bool SplitDateTime(double value, long long& day, long long& msOfDay) {
 
 } // namespace
 
-DateTimeTextMatch::DateTimeTextMatch(const DateTimeFormatter& form, QStringView text)
-    : form(form)
-    , text(text.utf16(), text.utf16() + text.size())
+DateTimeTextMatch::DateTimeTextMatch(const DateTimeFormatter& formatter, QStringView typed)
+    : form(formatter)
+    , text(typed.utf16(), typed.utf16() + typed.size())
     , days(DaySlots)
     , near(DaySlots) {}
 

@@ -45,7 +45,7 @@ RegionalSettings SystemRegionalSettings();
 // Writes date-time texts by one set of settings, the date pattern read once; for filling a table.
 class DateTimeFormatter {
 public:
-    explicit DateTimeFormatter(RegionalSettings settings);
+    explicit DateTimeFormatter(RegionalSettings regional);
 
     // The text DateTimeText gives, written into `buffer`; valid until `buffer` changes.
     QStringView Format(double value, std::u16string& buffer) const;
@@ -75,7 +75,7 @@ private:
 // over a million tickets.
 class DateTimeTextMatch {
 public:
-    DateTimeTextMatch(const DateTimeFormatter& form, QStringView text);
+    DateTimeTextMatch(const DateTimeFormatter& formatter, QStringView typed);
 
     bool Matches(double value);
 

@@ -18,15 +18,17 @@ namespace {
 bool RegionalSettingsChanged(const MSG& msg) {
     if (msg.message != WM_SETTINGCHANGE || msg.lParam == 0)
         return false;
+    // The message carries the name of the changed section as a pointer in an integer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return std::wcscmp(reinterpret_cast<const wchar_t*>(msg.lParam), L"intl") == 0;
 }
-#endif
 
 void AnnounceLocaleChange() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->windowType() != Qt::Desktop)
             QCoreApplication::postEvent(widget, new QEvent(QEvent::LocaleChange));
 }
+#endif
 
 } // namespace
 

@@ -45,7 +45,7 @@ QToolButton* SpinEdit::MakeButton(Qt::ArrowType arrow, int direction) {
     return button;
 }
 
-std::optional<int32_t> SpinEdit::ReadNumber(const QString& text) {
+std::optional<std::int32_t> SpinEdit::ReadNumber(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text[i] == QLatin1Char(' '))
         ++i;
@@ -56,27 +56,27 @@ std::optional<int32_t> SpinEdit::ReadNumber(const QString& text) {
     }
     if (i == text.size())
         return std::nullopt;
-    int64_t magnitude = 0;
+    std::int64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < u'0' || c > u'9')
             return std::nullopt;
         magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1)
+        if (magnitude > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
             return std::nullopt;
     }
-    const int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<int32_t>::max())
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    return static_cast<int32_t>(value);
+    return static_cast<std::int32_t>(value);
 }
 
-int32_t SpinEdit::Value() const {
+std::int32_t SpinEdit::Value() const {
     return ReadNumber(text()).value_or(minValue);
 }
 
-void SpinEdit::SetValue(int64_t value) {
-    const int64_t clamped = std::clamp<int64_t>(value, minValue, maxValue);
+void SpinEdit::SetValue(std::int64_t value) {
+    const std::int64_t clamped = std::clamp<std::int64_t>(value, minValue, maxValue);
     setText(QString::number(clamped));
 }
 
@@ -85,7 +85,7 @@ void SpinEdit::Step(int direction) {
         QApplication::beep();
         return;
     }
-    SetValue(int64_t{Value()} + int64_t{direction} * increment);
+    SetValue(std::int64_t{Value()} + std::int64_t{direction} * increment);
 }
 
 bool SpinEdit::TakesCharacter(const QString& text) const {
@@ -132,7 +132,7 @@ void SpinEdit::focusOutEvent(QFocusEvent* event) {
     // A popup (the context menu) or another window taking the activation is no leaving.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
-    const std::optional<int32_t> number = ReadNumber(text());
+    const std::optional<std::int32_t> number = ReadNumber(text());
     if (number && (*number < minValue || *number > maxValue))
         SetValue(*number);
 }

@@ -23,27 +23,27 @@ public:
     // program's Russian language.
     QString DecimalSeparator;
 
-    int32_t Value() const;
-    void SetValue(int64_t value);
+    std::int32_t Value() const;
+    void SetValue(std::int64_t value);
 
-    int32_t MinValue() const { return minValue; }
-    int32_t MaxValue() const { return maxValue; }
-    int32_t Increment() const { return increment; }
-    void SetMinValue(int32_t value) {
+    std::int32_t MinValue() const { return minValue; }
+    std::int32_t MaxValue() const { return maxValue; }
+    std::int32_t Increment() const { return increment; }
+    void SetMinValue(std::int32_t value) {
         minValue = value;
         updateGeometry();
     }
-    void SetMaxValue(int32_t value) {
+    void SetMaxValue(std::int32_t value) {
         maxValue = value;
         updateGeometry();
     }
-    void SetIncrement(int32_t value) { increment = value; }
+    void SetIncrement(std::int32_t value) { increment = value; }
 
     QToolButton* UpButton() const { return upButton; }
     QToolButton* DownButton() const { return downButton; }
 
     // The text read as a signed 32-bit whole number: leading blanks, an optional sign, digits.
-    static std::optional<int32_t> ReadNumber(const QString& text);
+    static std::optional<std::int32_t> ReadNumber(const QString& text);
 
     // Room for the widest bound and the buttons.
     QSize sizeHint() const override;
@@ -63,9 +63,9 @@ private:
     void PlaceButtons();
     QToolButton* MakeButton(Qt::ArrowType arrow, int direction);
 
-    int32_t minValue = 1;
-    int32_t maxValue = 1'000'000;
-    int32_t increment = 1;
+    std::int32_t minValue = 1;
+    std::int32_t maxValue = 1'000'000;
+    std::int32_t increment = 1;
     QToolButton* upButton;
     QToolButton* downButton;
 };

@@ -65,8 +65,8 @@ QString HtmlTable(const CopiedRows& rows) {
 // Texts already made, as rows to copy.
 class TextRows : public CopiedRows {
 public:
-    explicit TextRows(QList<QStringList> rows)
-        : rows(std::move(rows)) {}
+    explicit TextRows(QList<QStringList> texts)
+        : rows(std::move(texts)) {}
     qsizetype Count() const override { return rows.size(); }
     QStringList Row(qsizetype row) const override { return rows[row]; }
 
@@ -78,8 +78,8 @@ private:
 // program that never pastes should not wait for, nor hold.
 class RowsMimeData : public QMimeData {
 public:
-    explicit RowsMimeData(std::shared_ptr<const CopiedRows> rows)
-        : rows(std::move(rows)) {}
+    explicit RowsMimeData(std::shared_ptr<const CopiedRows> copied)
+        : rows(std::move(copied)) {}
 
     QStringList formats() const override { return {PlainType, HtmlType}; }
     bool hasFormat(const QString& mimeType) const override {

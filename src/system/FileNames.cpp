@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <dirent.h>
 #include <pwd.h>
@@ -56,6 +57,8 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(folder.c_str()), ::closedir);
     if (!entries)
         return names; // a folder that may be written but not read: nothing can be found
+    // A stream of this call's own, which no other thread reads.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     while (const dirent* entry = ::readdir(entries.get()))
         names.emplace_back(entry->d_name);
     return names;
@@ -78,16 +81,32 @@ void SyncFolderOf(const std::string& path) {
     }
 }
 
+// The environment is read here and written only before the program's first thread starts
+// (UseUtf8OnABareLocale), so getenv() races with no setenv().
+
+namespace {
+
+// $HOME, else the user's entry in the password database; empty when neither is a full path.
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME"); // NOLINT(concurrency-mt-unsafe): see above
+    if (home && home[0] == '/')
+        return home;
+    // The reentrant lookup: the entry lies in a buffer of this call's own.
+    passwd entry{};
+    passwd* user = nullptr;
+    std::vector<char> buffer(std::size_t{16} * 1024);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &user) != 0 || !user ||
+        !user->pw_dir || user->pw_dir[0] != '/')
+        return {};
+    return user->pw_dir;
+}
+
+} // namespace
+
 std::string UserCacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* cache = std::getenv("XDG_CACHE_HOME"); // NOLINT(concurrency-mt-unsafe): see above
     if (cache && cache[0] == '/')
         return std::string(cache) + "/tarvelo";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = ::getpwuid(::geteuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
-        return {};
-    return std::string(home) + "/.cache/tarvelo";
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/.cache/tarvelo";
 }

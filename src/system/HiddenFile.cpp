@@ -38,9 +38,9 @@ std::string HiddenPrefix(const std::string& target, std::size_t suffixLength) {
 }
 
 // 64 fresh random bits from the system's source: a name made a moment before tells nothing of the
-// next one, in this process or in another one forked from it. On Linux straight from the kernel:
-// the processor's own source, which std::random_device asks first, takes tens of microseconds
-// per number on some machines.
+// next one, in this process or in another one forked from it. On Linux straight from the kernel,
+// one cheap system call: the processor's own source, which std::random_device asks first, is slow
+// on some machines.
 std::uint64_t RandomBits() {
 #if defined(__linux__)
     std::uint64_t bits = 0;

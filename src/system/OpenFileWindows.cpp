@@ -37,7 +37,8 @@ CreateArguments FromFlags(int flags) {
 }
 
 HANDLE Handle(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    // The C runtime hands the handle out as an integer.
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); // NOLINT(performance-no-int-to-ptr)
 }
 
 // A read or write of the C runtime that failed: Windows' own code where it kept one (a range
@@ -69,9 +70,9 @@ OpenFile::OpenFile(const std::string& path, int flags, mode_t /*mode*/)
         ::CloseHandle(file);
         throw AccessDenied();
     }
-    // The C runtime's descriptor, in binary mode, so that CR LF reaches the file unchanged.
-    Fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file),
-                           _O_BINARY | (how.Access == GENERIC_READ ? _O_RDONLY : 0));
+    // The C runtime's descriptor, in binary mode, so that CR LF reaches the file unchanged. What
+    // it may do is the handle's access (_O_RDONLY is 0: no flag says "read only" here).
+    Fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
     if (Fd < 0) {
         ::CloseHandle(file);
         throw OsError(EMFILE, PathName);

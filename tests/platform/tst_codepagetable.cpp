@@ -7,7 +7,7 @@
 
 // The fixed table against the toolkit's own Windows-1251 converter, where the toolkit has one
 // (ICU, on Linux): it is the independent source the table must agree with.
-class CodePageTableTest : public QObject {
+class TestCodePageTable : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -23,7 +23,7 @@ private:
     if (!QStringDecoder(Name).isValid())                                                           \
     QSKIP("this Qt has no Windows-1251 converter to compare with (built without ICU)")
 
-void CodePageTableTest::readsEveryByteAsTheConverter() {
+void TestCodePageTable::readsEveryByteAsTheConverter() {
     SKIP_WITHOUT_CONVERTER();
     for (int byte = 0; byte < 256; ++byte) {
         const std::string one(1, static_cast<char>(byte));
@@ -35,7 +35,7 @@ void CodePageTableTest::readsEveryByteAsTheConverter() {
     }
 }
 
-void CodePageTableTest::writesEveryCharacterAsTheConverter() {
+void TestCodePageTable::writesEveryCharacterAsTheConverter() {
     SKIP_WITHOUT_CONVERTER();
     for (char32_t c = 0; c < 0x10000; ++c) {
         if (QChar::isSurrogate(c) || c == 0x98 || c == 0xFFFD)
@@ -52,12 +52,12 @@ void CodePageTableTest::writesEveryCharacterAsTheConverter() {
     }
 }
 
-void CodePageTableTest::decodesIntoTheBuffer() {
+void TestCodePageTable::decodesIntoTheBuffer() {
     const std::string moscow = CodePage::ToBytes(QStringLiteral(" Москва-Ёж "));
     std::u16string buffer;
     QCOMPARE(CodePageTable::Instance().Decode(moscow, buffer), QStringLiteral(" Москва-Ёж "));
     QVERIFY(CodePageTable::Instance().Decode({}, buffer).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(CodePageTableTest)
+QTEST_GUILESS_MAIN(TestCodePageTable)
 #include "tst_codepagetable.moc"

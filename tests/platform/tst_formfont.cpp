@@ -20,7 +20,7 @@ QFont WholeList() {
     return font;
 }
 
-class FormFontTest : public QObject {
+class TestFormFont : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -29,7 +29,7 @@ private Q_SLOTS:
     void namesAnInstalledFamily();
 };
 
-void FormFontTest::showsTheFaceOfTheWholeList_data() {
+void TestFormFont::showsTheFaceOfTheWholeList_data() {
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("italic");
     QTest::addColumn<int>("writingSystem");
@@ -39,7 +39,7 @@ void FormFontTest::showsTheFaceOfTheWholeList_data() {
     QTest::newRow("italic, Latin") << false << true << int(QFontDatabase::Latin);
 }
 
-void FormFontTest::showsTheFaceOfTheWholeList() {
+void TestFormFont::showsTheFaceOfTheWholeList() {
     QFETCH(bool, bold);
     QFETCH(bool, italic);
     QFETCH(int, writingSystem);
@@ -63,7 +63,7 @@ void FormFontTest::showsTheFaceOfTheWholeList() {
 }
 
 // A missing family in front costs the toolkit a fontconfig search for each script and style.
-void FormFontTest::namesAnInstalledFamily() {
+void TestFormFont::namesAnInstalledFamily() {
     const QStringList wanted = WholeList().families();
     const bool anyInstalled = std::any_of(wanted.begin(), wanted.end(), [](const QString& family) {
         return QFontDatabase::hasFamily(family);
@@ -81,5 +81,5 @@ void FormFontTest::namesAnInstalledFamily() {
         QCOMPARE(families.first(), QStringLiteral("MS Sans Serif"));
 }
 
-QTEST_MAIN(FormFontTest)
+QTEST_MAIN(TestFormFont)
 #include "tst_formfont.moc"

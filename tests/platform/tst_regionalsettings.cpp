@@ -24,7 +24,7 @@ RegionalSettings American12(bool designatorFirst) {
 
 Q_DECLARE_METATYPE(RegionalSettings)
 
-class RegionalSettingsTest : public QObject {
+class TestRegionalSettings : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -38,7 +38,7 @@ private Q_SLOTS:
     void textMatchTellsWhatTheTextShows();
 };
 
-void RegionalSettingsTest::dateTimeText_data() {
+void TestRegionalSettings::dateTimeText_data() {
     QTest::addColumn<RegionalSettings>("settings");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
@@ -84,13 +84,13 @@ void RegionalSettingsTest::dateTimeText_data() {
     QTest::newRow("long names") << names << At(2016, 3, 6, 0, 0, 0) << "Sunday, 6 March 2016";
 }
 
-void RegionalSettingsTest::dateTimeText() {
+void TestRegionalSettings::dateTimeText() {
     QFETCH(RegionalSettings, settings);
     QFETCH(double, value);
     QTEST(DateTimeText(value, settings), "text");
 }
 
-void RegionalSettingsTest::valuesOutsideTheCalendarShowNothing() {
+void TestRegionalSettings::valuesOutsideTheCalendarShowNothing() {
     const RegionalSettings settings = RussianSettings();
     QCOMPARE(DateTimeText(At(10000, 1, 1, 0, 0, 0), settings), QString());
     QCOMPARE(DateTimeText(-700000.0, settings), QString());
@@ -99,7 +99,7 @@ void RegionalSettingsTest::valuesOutsideTheCalendarShowNothing() {
     QCOMPARE(DateTimeText(1e300, settings), QString());
 }
 
-void RegionalSettingsTest::readFromALocale_data() {
+void TestRegionalSettings::readFromALocale_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
 
@@ -111,7 +111,7 @@ void RegionalSettingsTest::readFromALocale_data() {
                            << "3/5/16 9:05:37 AM";
 }
 
-void RegionalSettingsTest::readFromALocale() {
+void TestRegionalSettings::readFromALocale() {
     QFETCH(QString, locale);
     const RegionalSettings settings = RegionalSettingsOf(QLocale(locale));
     QTEST(DateTimeText(At(2016, 3, 5, 9, 5, 37), settings), "text");
@@ -120,13 +120,13 @@ void RegionalSettingsTest::readFromALocale() {
              hourFormat.contains(QStringLiteral("hh"), Qt::CaseInsensitive));
 }
 
-void RegionalSettingsTest::cLocaleKeepsTheDefaults() {
+void TestRegionalSettings::cLocaleKeepsTheDefaults() {
     const RegionalSettings settings = RegionalSettingsOf(QLocale::c());
     QCOMPARE(DateTimeText(At(2016, 3, 5, 14, 5, 37), settings),
              QStringLiteral("3/5/16 2:05:37 pm"));
 }
 
-void RegionalSettingsTest::textMatchTellsWhatTheTextShows_data() {
+void TestRegionalSettings::textMatchTellsWhatTheTextShows_data() {
     QTest::addColumn<RegionalSettings>("settings");
     RegionalSettings named;
     // A date with blanks of its own, and of another length from day to day.
@@ -142,7 +142,7 @@ void RegionalSettingsTest::textMatchTellsWhatTheTextShows_data() {
 
 // Every value against the text of every value, and a few texts no value shows: a value matches
 // exactly the texts it is written as.
-void RegionalSettingsTest::textMatchTellsWhatTheTextShows() {
+void TestRegionalSettings::textMatchTellsWhatTheTextShows() {
     QFETCH(RegionalSettings, settings);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const QList<double> values{
@@ -178,5 +178,5 @@ void RegionalSettingsTest::textMatchTellsWhatTheTextShows() {
     }
 }
 
-QTEST_GUILESS_MAIN(RegionalSettingsTest)
+QTEST_GUILESS_MAIN(TestRegionalSettings)
 #include "tst_regionalsettings.moc"

@@ -73,7 +73,7 @@ private:
 
 } // namespace
 
-class RegionalSettingsWatchTest : public QObject {
+class TestRegionalSettingsWatch : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -81,14 +81,14 @@ private Q_SLOTS:
     void changeReadWhileRunning();
 };
 
-void RegionalSettingsWatchTest::changeReadWhileRunning_data() {
+void TestRegionalSettingsWatch::changeReadWhileRunning_data() {
     QTest::addColumn<QString>("area");
     QTest::addColumn<int>("changes");
     QTest::newRow("regional settings") << QStringLiteral("intl") << 1;
     QTest::newRow("environment") << QStringLiteral("Environment") << 0;
 }
 
-void RegionalSettingsWatchTest::changeReadWhileRunning() {
+void TestRegionalSettingsWatch::changeReadWhileRunning() {
     QFETCH(QString, area);
     QFETCH(int, changes);
     SettingsReader window;
@@ -111,5 +111,5 @@ void RegionalSettingsWatchTest::changeReadWhileRunning() {
     QCOMPARE(window.Changes, changes);
 }
 
-QTEST_MAIN(RegionalSettingsWatchTest)
+QTEST_MAIN(TestRegionalSettingsWatch)
 #include "tst_regionalsettingswatch.moc"

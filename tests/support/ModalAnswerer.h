@@ -57,8 +57,8 @@ class ModalAnswerer : public QObject {
 public:
     using Answer = std::function<void(QWidget*)>;
 
-    explicit ModalAnswerer(int watchdogMs = 10000)
-        : watchdogMs(watchdogMs) {
+    explicit ModalAnswerer(int giveUpAfterMs = 10000)
+        : watchdogMs(giveUpAfterMs) {
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, this, [this] { Poll(); });
         poll.start();
