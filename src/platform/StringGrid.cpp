@@ -62,7 +62,7 @@ void PaintFixedCell(QPainter& painter, const QWidget& header, QStyleOptionHeader
 // item for each row. Told that the first of ten million rows went, as the grid's model tells it,
 // it moves the items of all the others and then places each again (35-50 ms a delete); told that
 // its last row went, it takes that item off and places nothing (it still looks at each row for
-// a hidden one, 20-25 ms at ten million: no public call shrinks a header without that). The rows
+// a hidden one, 20-40 ms at ten million: no public call shrinks a header without that). The rows
 // are all alike (one height, the texts read from the grid's model by FixedCellsHeader), so rows
 // removed or added anywhere are told to the header as rows at its end. Once a row is hidden, moved
 // or given a height of its own, the rows differ, and changes are told where they happen.
@@ -166,7 +166,8 @@ public:
         QHeaderView::setModel(rowCount);
     }
 
-    // The grid's selection is of its own model; the header's stays of the row count's.
+    // The grid hands its selection, over the grid's model, to its headers too; down the side the
+    // header keeps the one over its row count (a view refuses another model's, with a warning).
     void setSelectionModel(QItemSelectionModel* selection) override {
         if (selection->model() == model())
             QHeaderView::setSelectionModel(selection);
