@@ -4,7 +4,8 @@
 //   window_bench --startup-only [runs]   start-up beside the floor program (startup_floor)
 // Children (started by the above): --minimal, --minimal-text, --minimal-form-font,
 // --minimal-program-setup, --startup,
-// --load FILE (the store alone), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
+// --load FILE (the store alone), --delete FILE [runs] (open, then only Delete of the first ticket,
+// default 11 times), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
 // rows).
 
 #include "app/ProgramIcon.h"
@@ -242,17 +243,18 @@ void CopyAllRows(TWindow& window) {
     QGuiApplication::clipboard()->clear();
 }
 
-int Open(int argc, char** argv, const QString& path) {
-    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    TTicket::Clear();
-    Application app(argc, argv);
-    ProgramWindows windows;
-    windows.Create();
-    TWindow& window = *windows.Main;
-    window.show();
-    Shown(window);
-    const long long rssBefore = PeakRssKb();
+// The Delete command on the first ticket, to the repainted table.
+double DeleteFirstMs(TWindow& window) {
+    window.SelectedRow = 1;
+    QElapsedTimer clock;
+    clock.start();
+    window.MenuEditDeleteClick();
+    window.StringGrid1->viewport()->repaint();
+    return Ms(clock);
+}
 
+// The file opened in the main window; the time to the repainted table.
+double OpenInWindow(TWindow& window, const QString& path) {
     window.OpenDialog1.FileName = path;
     AcceptFileDialogSoon();
     QElapsedTimer clock;
@@ -260,7 +262,40 @@ int Open(int argc, char** argv, const QString& path) {
     window.MenuFileOpenClick();
     window.StringGrid1->viewport()->repaint();
     QCoreApplication::processEvents();
-    const double openMs = Ms(clock);
+    return Ms(clock);
+}
+
+// Runs `work` with the program's windows made and the main window shown, the list empty.
+template <class Work> int InMainWindow(int argc, char** argv, Work work) {
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    TTicket::Clear();
+    Application app(argc, argv);
+    ProgramWindows windows;
+    windows.Create();
+    windows.Main->show();
+    Shown(*windows.Main);
+    work(windows);
+    TTicket::Modified = false;
+    return 0;
+}
+
+// Only the Delete of the first ticket, `runs` times, after the open: quick to repeat, and to run
+// under perf or callgrind.
+void DeleteOnly(TWindow& window, const QString& path, int runs) {
+    OpenInWindow(window, path);
+    std::vector<double> deletes;
+    for (int i = 0; i < runs; ++i)
+        deletes.push_back(DeleteFirstMs(window));
+    const auto [low, high] = std::minmax_element(deletes.begin(), deletes.end());
+    std::printf("delete the first of %d rows, Qt %s (%s): %.1f ms (%.1f-%.1f), median of %d\n",
+                window.StringGrid1->RowCount() - 2 + runs, qVersion(),
+                qPrintable(QGuiApplication::platformName()), Median(deletes), *low, *high, runs);
+}
+
+void Open(ProgramWindows& windows, const QString& path) {
+    TWindow& window = *windows.Main;
+    const long long rssBefore = PeakRssKb();
+    const double openMs = OpenInWindow(window, path);
     const int rows = window.StringGrid1->RowCount();
     const long long rssOpen = PeakRssKb();
     // The first line is the parent's.
@@ -290,13 +325,8 @@ int Open(int argc, char** argv, const QString& path) {
         edits.push_back(EditorCommand(window, QStringLiteral("Тверь%1").arg(i),
                                       [&] { window.MenuEditChangeClick(); }));
     }
-    for (int i = 0; i < 5; ++i) {
-        window.SelectedRow = 1;
-        clock.restart();
-        window.MenuEditDeleteClick();
-        window.StringGrid1->viewport()->repaint();
-        deletes.push_back(Ms(clock));
-    }
+    for (int i = 0; i < 5; ++i)
+        deletes.push_back(DeleteFirstMs(window));
     PrintFigures("add", adds, scanMs);
     PrintFigures("edit", edits, scanMs);
     PrintFigures("delete the first", deletes, scanMs);
@@ -325,8 +355,6 @@ int Open(int argc, char** argv, const QString& path) {
     }
     std::printf("  peak RSS after the Finds %.1f MB\n", static_cast<double>(PeakRssKb()) / 1024.0);
     CopyAllRows(window);
-    TTicket::Modified = false;
-    return 0;
 }
 
 void WriteTickets(const QString& path, int count) {
@@ -515,7 +543,14 @@ int main(int argc, char** argv) {
     }
     if (mode == "--load" && argc > 2)
         return Load(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (mode == "--delete" && argc > 2)
+        return InMainWindow(argc, argv, [&](ProgramWindows& windows) {
+            DeleteOnly(*windows.Main, QString::fromLocal8Bit(argv[2]),
+                       argc > 3 ? std::atoi(argv[3]) : 11);
+        });
     if (mode == "--open" && argc > 2)
-        return Open(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return InMainWindow(argc, argv, [&](ProgramWindows& windows) {
+            Open(windows, QString::fromLocal8Bit(argv[2]));
+        });
     return Parent(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include "platform/CellText.h"
 #include "platform/TableClipboard.h"
 
+#include <QAbstractListModel>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -57,6 +58,92 @@ void PaintFixedCell(QPainter& painter, const QWidget& header, QStyleOptionHeader
     painter.restore();
 }
 
+// What the row header is told of the grid's model: how many rows it has. The header keeps an
+// item for each row. Told that the first of ten million rows went, as the grid's model tells it,
+// it moves the items of all the others and then places each again (35-50 ms a delete); told that
+// its last row went, it takes that item off and places nothing (it still looks at each row for
+// a hidden one, 20-40 ms at ten million: no public call shrinks a header without that). The rows
+// are all alike (one height, the texts read from the grid's model by FixedCellsHeader), so rows
+// removed or added anywhere are told to the header as rows at its end. Once a row is hidden, moved
+// or given a height of its own, the rows differ, and changes are told where they happen.
+class RowCountModel : public QAbstractListModel {
+public:
+    explicit RowCountModel(QHeaderView& header)
+        : QAbstractListModel(&header)
+        , header(header) {
+        connect(&header, &QHeaderView::sectionResized, this, [this](int, int, int newSize) {
+            heightsDiffer = heightsDiffer || newSize != this->header.defaultSectionSize();
+        });
+        connect(&header, &QHeaderView::sectionCountChanged, this,
+                [this](int, int newCount) { heightsDiffer = heightsDiffer && newCount > 0; });
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : rows;
+    }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+
+    void Follow(QAbstractItemModel* model) {
+        delete watch;
+        watch = new QObject(this);
+        if (model) {
+            connect(model, &QAbstractItemModel::rowsInserted, watch,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (!parent.isValid())
+                            Insert(first, last);
+                    });
+            connect(model, &QAbstractItemModel::rowsRemoved, watch,
+                    [this](const QModelIndex& parent, int first, int last) {
+                        if (!parent.isValid())
+                            Remove(first, last);
+                    });
+            // The header shows the texts of column 0.
+            connect(model, &QAbstractItemModel::dataChanged, watch,
+                    [this](const QModelIndex& topLeft) {
+                        if (topLeft.column() == 0)
+                            header.viewport()->update();
+                    });
+            // Rows moved, sorted or all replaced: only the count is kept (the grid's own models
+            // never move or sort rows, which would take a row of its own along).
+            const auto recount = [this, model] { Recount(model->rowCount()); };
+            connect(model, &QAbstractItemModel::modelReset, watch, recount);
+            connect(model, &QAbstractItemModel::layoutChanged, watch, recount);
+            connect(model, &QAbstractItemModel::rowsMoved, watch, recount);
+        }
+        Recount(model ? model->rowCount() : 0);
+    }
+
+private:
+    bool RowsAlike() const {
+        return !heightsDiffer && header.hiddenSectionCount() == 0 && !header.sectionsMoved();
+    }
+
+    void Insert(int first, int last) {
+        const int at = RowsAlike() ? rows : first;
+        beginInsertRows({}, at, at + last - first);
+        rows += last - first + 1;
+        endInsertRows();
+    }
+
+    void Remove(int first, int last) {
+        const int at = RowsAlike() ? rows - (last - first + 1) : first;
+        beginRemoveRows({}, at, at + last - first);
+        rows -= last - first + 1;
+        endRemoveRows();
+    }
+
+    void Recount(int count) {
+        beginResetModel();
+        rows = count;
+        endResetModel();
+    }
+
+    QHeaderView& header;
+    QObject* watch = nullptr; // holds the connections to the grid's model
+    int rows = 0;
+    bool heightsDiffer = false;
+};
+
 // The header row or column 0: the model's header texts across, its column 0 down the side. The
 // area beyond the last section has the data cells' background, not more fixed cells. The rows
 // are all one height.
@@ -64,11 +151,31 @@ class FixedCellsHeader : public QHeaderView {
 public:
     FixedCellsHeader(Qt::Orientation orientation, StringGrid& grid)
         : QHeaderView(orientation, &grid)
-        , grid(grid) {}
+        , grid(grid) {
+        if (orientation == Qt::Vertical)
+            rowCount = new RowCountModel(*this);
+    }
+
+    // Down the side the header counts the grid's rows through a model of its own.
+    void setModel(QAbstractItemModel* gridModel) override {
+        if (!rowCount) {
+            QHeaderView::setModel(gridModel);
+            return;
+        }
+        rowCount->Follow(gridModel);
+        QHeaderView::setModel(rowCount);
+    }
+
+    // The grid hands its selection, over the grid's model, to its headers too; down the side the
+    // header keeps the one over its row count (a view refuses another model's, with a warning).
+    void setSelectionModel(QItemSelectionModel* selection) override {
+        if (selection->model() == model())
+            QHeaderView::setSelectionModel(selection);
+    }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override {
-        if (!rect.isValid() || !model())
+        if (!rect.isValid() || !grid.model())
             return;
         QStyleOptionHeader option;
         initStyleOption(&option);
@@ -78,7 +185,7 @@ protected:
     }
 
     bool viewportEvent(QEvent* event) override {
-        if (event->type() != QEvent::ToolTip || !model())
+        if (event->type() != QEvent::ToolTip || !grid.model())
             return QHeaderView::viewportEvent(event);
         const auto& help = static_cast<const QHelpEvent&>(*event);
         const int section = logicalIndexAt(help.pos());
@@ -121,12 +228,14 @@ protected:
 
 private:
     QString SectionText(int section) const {
+        const QAbstractItemModel& cells = *grid.model();
         return orientation() == Qt::Horizontal
-                   ? model()->headerData(section, Qt::Horizontal).toString()
-                   : model()->index(section, 0).data().toString();
+                   ? cells.headerData(section, Qt::Horizontal).toString()
+                   : cells.index(section, 0).data().toString();
     }
 
     StringGrid& grid;
+    RowCountModel* rowCount = nullptr; // down the side only
 };
 
 // Cell text as CellText shows it, the whole of a cut one as a tool tip.

@@ -17,7 +17,8 @@
 //
 // The cells are its model's. Grid row 0 is the header row (the model's horizontal header data);
 // grid row r below it is model row r - 1. Grid column c is model column c; column 0 is drawn by
-// the vertical header, beside the scrolling columns, from the model's column 0.
+// the vertical header, beside the scrolling columns, from the model's column 0. That header's own
+// model only counts the rows, so that a removed row costs it what a removed last row does.
 //
 // In row mode (the default) whole rows are highlighted, there is one current row, and every move of
 // it by the user (a click on a scrolling cell, a cursor key) first asks OnSelectCell. Shift with a

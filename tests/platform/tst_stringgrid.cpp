@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleFactory>
@@ -22,6 +23,7 @@
 #include <QAbstractTableModel>
 
 #include <memory>
+#include <string_view>
 
 // Texts by row and column under a header, replaced as a whole as a ticket list is opened.
 class TextRows : public QAbstractTableModel {
@@ -53,6 +55,22 @@ public:
         beginRemoveRows({}, first, last);
         rows.remove(first, last - first + 1);
         endRemoveRows();
+    }
+    // One cell's text, as a ticket is edited.
+    void SetText(int row, int col, const QString& text) {
+        rows[row][col] = text;
+        Q_EMIT dataChanged(index(row, col), index(row, col));
+    }
+    // Rows before model row `first`, "new<n>c<col>" each, as a ticket is added.
+    void Insert(int first, int count) {
+        beginInsertRows({}, first, first + count - 1);
+        for (int n = 0; n < count; ++n) {
+            QStringList texts;
+            for (int col = 0; col < 6; ++col)
+                texts << QStringLiteral("new%1c%2").arg(n).arg(col);
+            rows.insert(first + n, texts);
+        }
+        endInsertRows();
     }
 
     QList<QStringList> rows;
@@ -110,6 +128,10 @@ private Q_SLOTS:
     void currentRowFollowsRemovedRows();
     void removedRowsLeaveTheGridAsIfMadeWithout_data();
     void removedRowsLeaveTheGridAsIfMadeWithout();
+    void addedRowsLeaveTheGridAsIfMadeWith_data();
+    void addedRowsLeaveTheGridAsIfMadeWith();
+    void rowHeaderShowsColumnZeroAsItChanges();
+    void rowHeaderFollowsTheModelGiven();
     void rowOfItsOwnStaysItselfThroughRemovals_data();
     void rowOfItsOwnStaysItselfThroughRemovals();
     void selectionByKeysAndClicks_data();
@@ -134,6 +156,9 @@ private Q_SLOTS:
     void copyPutsTheHighlightedRowsOnTheClipboard_data();
     void copyPutsTheHighlightedRowsOnTheClipboard();
     void contextMenuOffersCopyAndTheOwnersCommands();
+
+private:
+    static void RowHeaderAsIfMadeWithItsRows(GridFixture& f);
 };
 
 void StringGridTest::headerRowAndColumnZeroAreTheHeaders() {
@@ -228,10 +253,59 @@ void StringGridTest::removedRowsLeaveTheGridAsIfMadeWithout() {
     QTEST(f.grid.Row(), "currentAfter");
     QTEST(f.grid.HighlightFirst(), "highlightFirst");
     QTEST(f.grid.HighlightLast(), "highlightLast");
-    // The row header is the one a grid made with the remaining rows has, at the same place.
+    RowHeaderAsIfMadeWithItsRows(f);
+}
+
+// Insertions: "R" or "R-S", rows R to S as the new grid rows, one after the other.
+void StringGridTest::addedRowsLeaveTheGridAsIfMadeWith_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("scrolledToTheEnd");
+    QTest::addColumn<QStringList>("insertions");
+    QTest::addColumn<int>("currentAfter");
+
+    using S = QStringList;
+    QTest::newRow("at the top") << 30 << 5 << false << S{"1"} << 6;
+    QTest::newRow("several in the middle") << 30 << 5 << false << S{"10-12"} << 5;
+    QTest::newRow("above the current, twice") << 30 << 5 << false << S{"2-3", "5"} << 8;
+    QTest::newRow("before the last row, as a ticket is added") << 30 << 5 << false << S{"29"} << 5;
+    QTest::newRow("after the last row") << 30 << 5 << false << S{"30-31"} << 5;
+    QTest::newRow("scrolled down, at the top") << 100 << 90 << true << S{"1-3"} << 93;
+    QTest::newRow("into an empty grid") << 1 << 1 << false << S{"1-2"} << 1;
+}
+
+void StringGridTest::addedRowsLeaveTheGridAsIfMadeWith() {
+    QFETCH(int, rows);
+    QFETCH(int, current);
+    QFETCH(bool, scrolledToTheEnd);
+    QFETCH(QStringList, insertions);
+    GridFixture f(rows);
+    if (scrolledToTheEnd)
+        f.grid.verticalScrollBar()->setValue(f.grid.verticalScrollBar()->maximum());
+    f.grid.SetRow(current);
+    QSignalSpy counts(f.grid.verticalHeader(), &QHeaderView::sectionCountChanged);
+    for (const QString& insertion : insertions) {
+        const QStringList ends = insertion.split(u'-');
+        const int before = f.grid.RowCount() - 1;
+        f.cells.Insert(ends.first().toInt() - 1, ends.last().toInt() - ends.first().toInt() + 1);
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.takeFirst(), (QVariantList{before, f.grid.RowCount() - 1}));
+    }
+    QCoreApplication::processEvents();
+
+    QTEST(f.grid.Row(), "currentAfter");
+    QCOMPARE(f.grid.HighlightFirst(), f.grid.Row());
+    QCOMPARE(f.grid.HighlightLast(), f.grid.Row());
+    RowHeaderAsIfMadeWithItsRows(f);
+}
+
+// The row header is the one a grid made with the rows the fixture's grid has now, at the same
+// place; Ctrl+End reaches the last row and shows it whole.
+void StringGridTest::RowHeaderAsIfMadeWithItsRows(GridFixture& f) {
     GridFixture made(1);
     made.cells.Replace(f.cells.rows);
     QCoreApplication::processEvents();
+    QScrollBar* upDown = f.grid.verticalScrollBar();
     QHeaderView* header = f.grid.verticalHeader();
     QHeaderView* madeHeader = made.grid.verticalHeader();
     QCOMPARE(f.grid.RowCount(), made.grid.RowCount());
@@ -247,25 +321,78 @@ void StringGridTest::removedRowsLeaveTheGridAsIfMadeWithout() {
         QCOMPARE(f.grid.Cells(0, row), made.grid.Cells(0, row));
     }
     QCOMPARE(header->grab().toImage(), madeHeader->grab().toImage());
-    // Ctrl+End reaches the last row and shows it whole.
     if (f.grid.RowCount() == 1)
         return;
+    f.grid.setFocus();
     QTest::keyClick(&f.grid, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(f.grid.Row(), f.grid.RowCount() - 1);
     const int y = f.grid.rowViewportPosition(f.grid.Row() - 1);
     QVERIFY(y >= 0 && y + StringGrid::RowHeight <= f.grid.viewport()->height());
 }
 
-// Grid row 5 made a row of its own, then grid row 2 removed: the row is grid row 4 after it.
+// Paint events of a widget, counted.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
+// Column 0 is drawn from the model's texts: a changed text shows at once.
+void StringGridTest::rowHeaderShowsColumnZeroAsItChanges() {
+    GridFixture f(6);
+    QHeaderView* header = f.grid.verticalHeader();
+    const QImage shown = header->grab().toImage();
+    QCoreApplication::processEvents();
+    PaintCount paints(*header->viewport());
+    f.cells.SetText(2, 0, QStringLiteral("changed"));
+    QCoreApplication::processEvents();
+    QVERIFY(paints.count > 0);
+    QVERIFY(header->grab().toImage() != shown);
+    f.cells.SetText(2, 0, QStringLiteral("r3c0"));
+    QCOMPARE(header->grab().toImage(), shown);
+}
+
+// A grid given another model shows its rows and no longer follows the one before; the views
+// take the new model without a complaint.
+void StringGridTest::rowHeaderFollowsTheModelGiven() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("QAbstractItemView|QHeaderView")));
+    GridFixture f(8);
+    TextRows other;
+    other.rows = Numbered(5);
+    f.grid.setModel(&other);
+    f.cells.Remove(0, 1);
+    other.Remove(0, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.grid.verticalHeader()->count(), 3);
+    QCOMPARE(f.grid.Cells(0, 1), QStringLiteral("r2c0"));
+    GridFixture made(1);
+    made.cells.Replace(other.rows);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.grid.verticalHeader()->grab().toImage(),
+             made.grid.verticalHeader()->grab().toImage());
+}
+
+// Grid row 5 made a row of its own, then grid row 2 removed (the row is grid row 4 after it) or
+// a row added before grid row 2 (it is grid row 6).
 void StringGridTest::rowOfItsOwnStaysItselfThroughRemovals_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("hidden") << QStringLiteral("hidden");
-    QTest::newRow("taller") << QStringLiteral("taller");
-    QTest::newRow("moved to the top") << QStringLiteral("moved");
+    QTest::addColumn<bool>("added");
+    for (const char* kind : {"hidden", "taller", "moved"}) {
+        const QString name = kind == std::string_view("moved") ? QStringLiteral("moved to the top")
+                                                               : QString::fromLatin1(kind);
+        QTest::newRow(qPrintable(name)) << QString::fromLatin1(kind) << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", a row added above")))
+            << QString::fromLatin1(kind) << true;
+    }
 }
 
 void StringGridTest::rowOfItsOwnStaysItselfThroughRemovals() {
     QFETCH(QString, kind);
+    QFETCH(bool, added);
     GridFixture f(12);
     QHeaderView* header = f.grid.verticalHeader();
     const auto ownRow = [&](int modelRow) {
@@ -282,13 +409,18 @@ void StringGridTest::rowOfItsOwnStaysItselfThroughRemovals() {
     else
         header->moveSection(header->visualIndex(4), 0);
     QVERIFY(ownRow(4));
-    f.cells.Remove(1, 1);
-    QCOMPARE(header->count(), 10);
-    QCOMPARE(f.grid.Cells(0, 4), QStringLiteral("r5c0"));
+    if (added)
+        f.cells.Insert(1, 1);
+    else
+        f.cells.Remove(1, 1);
+    const int rows = added ? 12 : 10;
+    const int own = added ? 5 : 3;
+    QCOMPARE(header->count(), rows);
+    QCOMPARE(f.grid.Cells(0, own + 1), QStringLiteral("r5c0"));
     for (int modelRow = 0; modelRow < header->count(); ++modelRow)
-        QCOMPARE(ownRow(modelRow), modelRow == 3);
+        QCOMPARE(ownRow(modelRow), modelRow == own);
     const int ownHeight = kind == u"hidden" ? 0 : kind == u"taller" ? 40 : StringGrid::RowHeight;
-    QCOMPARE(header->length(), 9 * StringGrid::RowHeight + ownHeight);
+    QCOMPARE(header->length(), (rows - 1) * StringGrid::RowHeight + ownHeight);
 }
 
 // Steps: "click C R", "shift-click C R", "key NAME" (Qt key names, "Shift+Down"), "header C"
