@@ -3,7 +3,8 @@
 # manager, driven by xdotool: the first Save (Ctrl+S on a new list) starts in the Documents folder,
 # Save As (Ctrl+Alt+S) saves into a Cyrillic folder under a Cyrillic name, Escape cancels an Open
 # (Ctrl+O) and leaves the file as it was, a bare name opens from the folder of the last save, and
-# after a start with a file on the command line from that file's folder; each dialog has its title,
+# after a start with a file on the command line from that file's folder; a save in place (a file
+# with a second name) leaves no %LOCALAPPDATA%\tarvelo behind; each dialog has its title,
 # the main window is active again after each (its keys work), and nothing is written under the
 # toolkit's registry key HKCU\Software\QtProject: none is made, and another program's is left as
 # it was.
@@ -102,6 +103,7 @@ check "no toolkit key before" no_toolkit_key
 documents=$(wine cmd /c echo %USERPROFILE% </dev/null 2>/dev/null | tr -d '\r')\\Documents
 first="$documents\\первый.txt"
 first_unix=$(winepath -u "$first")
+local_data=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% </dev/null 2>/dev/null | tr -d '\r')")
 saved=$folder/сохранённый.txt
 other=$folder/другой.txt
 elsewhere="$work/Другая папка"
@@ -133,6 +135,16 @@ check "Save As shows Windows' dialog titled Сохранение" active 'Сох
 enter_text "$(winepath -w "$saved")"
 check "the list saved under the Cyrillic path, and the main window active again" active "$(title "$saved")"
 check "the file is there" test -f "$saved"
+
+# A second name for the file: the next save writes it in place, its old content kept meanwhile in
+# the program's folder of the local application data, which is gone again afterwards.
+ln "$saved" "$folder/второе имя.txt"
+xdotool key --clearmodifiers ctrl+s
+sleep 2
+check "saved in place: the two names are still one file" \
+    test "$(stat -c %h "$saved")" = 2 -a "$saved" -ef "$folder/второе имя.txt"
+check "no %LOCALAPPDATA%\\tarvelo left behind" test ! -e "$local_data/tarvelo"
+rm -f "$folder/второе имя.txt"
 
 cp "$saved" "$other"
 xdotool key --clearmodifiers ctrl+o
