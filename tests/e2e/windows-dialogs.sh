@@ -2,7 +2,8 @@
 # Windows' own file dialogs of the Windows build, under Wine in a virtual X screen with a window
 # manager, driven by xdotool: the first Save (Ctrl+S on a new list) starts in the Documents folder,
 # Save As (Ctrl+Alt+S) saves into a Cyrillic folder under a Cyrillic name, Escape cancels an Open
-# (Ctrl+O) and leaves the file as it was, a bare name opens from the folder of the last save, and
+# (Ctrl+O) and leaves the file as it was, a bare name opens from the folder of the last save, an
+# existing file is replaced with no question, a name that does not exist is returned, and
 # after a start with a file on the command line from that file's folder; a save in place (a file
 # with a second name) leaves no %LOCALAPPDATA%\tarvelo behind; each dialog has its title,
 # the main window is active again after each (its keys work), and nothing is written under the
@@ -155,6 +156,17 @@ xdotool key --clearmodifiers ctrl+o
 check "Open again" active 'Открытие'
 enter_text 'другой.txt'
 check "a bare name opens from the folder of the last save" active "$(title "$other")"
+xdotool key --clearmodifiers ctrl+alt+s
+check "Save As" active 'Сохранение'
+enter_text "$(winepath -w "$saved")"
+check "an existing file is replaced with no question" active "$(title "$saved")"
+xdotool key --clearmodifiers ctrl+o
+check "Open" active 'Открытие'
+enter_text 'нет такого.txt'
+# The dialog returns a name that does not exist: reading it fails in the program's own box.
+check "a missing name is returned, and reading it fails in the program's box" active 'tarvelo'
+xdotool key --clearmodifiers Return
+check "which gives the main window back" active "$main"
 check "nothing under HKCU\\Software\\QtProject after the Opens and the Saves" no_toolkit_key
 kill "$app_pid" 2>/dev/null
 wait "$app_pid" 2>/dev/null
