@@ -2,6 +2,7 @@
 # Cross-builds the Windows program on Debian (MinGW-w64) and packs it, installing what it needs:
 #   scripts/windows.sh          build/windows/tarvelo-<version>-win64.zip and -win64-setup.exe
 #   scripts/windows.sh test     the test suites cross-built and run under Wine
+#   scripts/windows.sh dialogs  only the check of the program's file dialogs under Wine
 #   scripts/windows.sh qt       only gets the cross Qt
 #   scripts/windows.sh configure   only configures build/windows (for scripts/tidy.sh windows)
 # The cross Qt (qtbase for MinGW-w64, no ICU, no Svg) is of the same version as the host Qt whose
@@ -284,6 +285,15 @@ check_settings_broadcast() {
     return $status
 }
 
+# Windows' own file dialogs of the program, driven in a virtual screen (a Wine server of its own,
+# as for the broadcast check).
+check_file_dialogs() {
+    local stage=build/windows/package-dialogs
+    rm -rf "$stage"
+    stage_portable "$stage/tarvelo"
+    bash tests/e2e/windows-dialogs.sh "$stage/tarvelo"
+}
+
 # The test suites, cross-built and run under Wine on the offscreen platform. Wine passes no QT_*
 # variable to a program: WINEQT_* reaches it as QT_*.
 run_tests() {
@@ -314,6 +324,7 @@ run_tests() {
     [ $# -gt 0 ] || check_installer || status=1
     wineserver -k || true
     [ $# -gt 0 ] || check_settings_broadcast || status=1
+    [ $# -gt 0 ] || check_file_dialogs || status=1
     [ $status -ne 0 ] && return $status
     bash scripts/unexplained-skips.sh build/windows
 }
@@ -323,8 +334,8 @@ main() {
     checkout=$(pwd)
     mode=${1:-build}
     case "$mode" in
-        build | test | qt | configure) ;;
-        *) echo "usage: $0 [build|test|qt|configure]" >&2; exit 2 ;;
+        build | test | dialogs | qt | configure) ;;
+        *) echo "usage: $0 [build|test|dialogs|qt|configure]" >&2; exit 2 ;;
     esac
     [ $# -gt 0 ] && shift
     bash scripts/deps.sh windows
@@ -335,6 +346,7 @@ main() {
     case "$mode" in
         build) build_packages ;;
         test) run_tests "$@" ;;
+        dialogs) cmake --build --preset windows && wine_prefix && check_file_dialogs ;;
         configure) configure_windows OFF ;;
     esac
 }

@@ -37,7 +37,8 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "© 2026 Тарвело"
 
 ; A running Тарвело keeps its program and DLLs open, and they could not be replaced or removed:
 ; the user is asked to close it first. Silently (/S), or when the user gives up, nothing is
-; touched and the exit code is 2.
+; touched and the exit code is 2. The box's buttons are Windows' own, in the language of Windows
+; (Retry and Cancel on an English one): the text names none of them.
 !macro CloseRunningProgram
     again:
         ClearErrors
@@ -48,7 +49,7 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "© 2026 Тарвело"
         Goto closed
     running:
         MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-            "Тарвело сейчас запущено. Закройте программу и нажмите «Повтор»." \
+            "Тарвело сейчас запущено. Закройте программу, чтобы продолжить." \
             /SD IDCANCEL IDRETRY again
         SetErrorLevel 2
         Quit

@@ -58,6 +58,8 @@ offered() {
 leftovers() {
     local left
     left=$( (ls -A "$case_dir" | { grep -vx -e f -e g || true; }; ls -A "$XDG_CACHE_HOME/tarvelo" 2>/dev/null) | tr '\n' ' ')
+    # The program's cache folder is there only while it holds something.
+    if [ -z "$left" ] && [ -d "$XDG_CACHE_HOME/tarvelo" ]; then left='empty cache folder'; fi
     echo "${left:-none}"
 }
 

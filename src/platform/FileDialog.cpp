@@ -1,5 +1,9 @@
 #include "platform/FileDialog.h"
 
+#ifdef Q_OS_WIN
+#include "platform/NativeFileDialog.h"
+#endif
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -162,10 +166,12 @@ QString NativeTitle(FileDialog::Kind kind) {
 }
 
 #ifdef Q_OS_WIN
-// Windows keeps the toolkit's settings in the registry, which no folder setting moves, and its
-// dialog writes its state under HKCU\Software\QtProject when it closes. That key is shared by
-// every program built on the toolkit: only what this program's dialog made there is taken away
-// again, once the dialog is gone.
+// Windows keeps the toolkit's settings in the registry, which no folder setting moves, and the
+// toolkit's dialog writes its state under HKCU\Software\QtProject when it closes; the program shows
+// Windows' own dialog itself (NativeFileDialog), which writes nothing there. Where the toolkit's
+// dialog is shown all the same (its widgets, for the tests, or where Windows' own cannot be made),
+// only what it made under that key, which every program built on the toolkit shares, is taken
+// away again once it is gone.
 class ToolkitSettingsLeftAsFound {
 public:
     ToolkitSettingsLeftAsFound()
@@ -210,8 +216,9 @@ private:
 // program does not promise. Those settings are the native format's, which on Linux is a file
 // under a folder the program may set: one that cannot be made (the program file itself), so not
 // even a lock or temporary file is created. The program keeps no settings of its own. Windows
-// keeps the native format in the registry, where no folder can be set: there only what the
-// dialog made is taken away after it (ToolkitSettingsLeftAsFound).
+// keeps the native format in the registry, where no folder can be set: there the program shows
+// Windows' own dialog itself, and only what the toolkit's dialog made, where that is shown, is
+// taken away after it (ToolkitSettingsLeftAsFound).
 void FileDialog::KeepNoToolkitSettings() {
     static const bool done = [] {
         const QString nowhere = QCoreApplication::applicationFilePath();
@@ -253,25 +260,45 @@ QString FileDialog::StartFolder() const {
 }
 
 bool FileDialog::Execute(QWidget* parent) {
-    // Made without a folder, the toolkit's dialog first lists the working folder (a home or
-    // temporary folder of hundreds of entries, each one looked up) before the one it is told.
     KeepNoToolkitSettings();
+    QString chosen;
+#ifdef Q_OS_WIN
+    const NativeFileDialogAnswer answer =
+        QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs)
+            ? NativeFileDialogAnswer{}
+            : ShowNativeFileDialog(
+                  {kind == Kind::Save, NativeTitle(kind), StartFolder(),
+                   FileName.isEmpty() ? QString() : QFileInfo(FileName).fileName()},
+                  parent);
+    if (answer.Result == NativeFileDialogAnswer::Unavailable)
+        chosen = ExecuteToolkitDialog(parent);
+    else if (answer.Result == NativeFileDialogAnswer::Chosen)
+        chosen = answer.Path;
+#else
+    chosen = ExecuteToolkitDialog(parent);
+#endif
+    // After a native dialog Windows (Wine at least) gives the focus to no window: the keys would
+    // do nothing until a click.
+    if (parent)
+        parent->window()->activateWindow();
+    if (chosen.isEmpty())
+        return false;
+    FileName = QFileInfo(chosen).absoluteFilePath();
+    UseFolderOf(FileName);
+    return true;
+}
+
+QString FileDialog::ExecuteToolkitDialog(QWidget* parent) const {
 #ifdef Q_OS_WIN
     // Outlives the dialog, which writes its settings as it goes. Elsewhere the toolkit's settings
     // are a file under a folder the program sets (KeepNoToolkitSettings): nothing to take away.
     const ToolkitSettingsLeftAsFound toolkitSettings;
 #endif
+    // Made without a folder, the toolkit's dialog first lists the working folder (a home or
+    // temporary folder of hundreds of entries, each one looked up) before the one it is told.
     QFileDialog dialog(parent, NativeTitle(kind), StartFolder());
     Configure(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    // After a native dialog Windows (Wine at least) gives the focus to no window: the keys would
-    // do nothing until a click.
-    if (parent)
-        parent->window()->activateWindow();
     const QStringList chosen = dialog.selectedFiles();
-    if (!accepted || chosen.isEmpty())
-        return false;
-    FileName = QFileInfo(chosen.first()).absoluteFilePath();
-    UseFolderOf(FileName);
-    return true;
+    return accepted && !chosen.isEmpty() ? chosen.first() : QString();
 }

@@ -11,8 +11,10 @@ class QWidget;
 // failure). Each starts with the full path it returned last; one that has returned none starts
 // in the folder of the latest path any of them returned or UseFolderOf() named, and before any
 // in the Documents folder on Windows, the home folder elsewhere. The main window is active again
-// after each, and the toolkit keeps no settings for them. Tests answer the real dialog (with
-// Qt::AA_DontUseNativeDialogs set); its object name is that of the FileDialog.
+// after each, and the toolkit keeps no settings for them. On Windows they are Windows' own dialogs,
+// shown by the program itself (NativeFileDialog), elsewhere the toolkit's. Tests answer the
+// toolkit's dialog (with Qt::AA_DontUseNativeDialogs set); its object name is that of the
+// FileDialog.
 class FileDialog {
 public:
     enum class Kind { Open, Save };
@@ -34,6 +36,8 @@ public:
     QString FileName;
 
 private:
+    // The toolkit's dialog: the chosen path, or none when it was cancelled.
+    QString ExecuteToolkitDialog(QWidget* parent) const;
     void Configure(QFileDialog& dialog) const;
     // The folder of the path returned last, or none.
     QString StartFolder() const;

@@ -73,6 +73,11 @@ void MakeFolders(const std::string& folder) {
     }
 }
 
+void RemoveEmptyFolder(const std::string& folder) {
+    // rmdir takes only an empty folder, and no link.
+    (void)::rmdir(folder.c_str());
+}
+
 void SyncFolderOf(const std::string& path) {
     const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

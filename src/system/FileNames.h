@@ -3,8 +3,8 @@
 // Names of files in folders, as the save's hidden files and kept copies use them: the few calls
 // that differ between POSIX systems and Windows.
 
-#include "system/OpenFile.h"
 #include "system/InOutError.h"
+#include "system/OpenFile.h"
 
 #include <cstddef>
 #include <string>
@@ -49,6 +49,8 @@ std::vector<std::string> NamesIn(const std::string& folder);
 
 // Makes `folder` and the folders above it that are missing, for the user alone.
 void MakeFolders(const std::string& folder);
+// Removes `folder` when it is an empty folder (not a link to one); anything else stays.
+void RemoveEmptyFolder(const std::string& folder);
 // Makes a rename in the folder of `path` reach the disk, where the system lets a folder be
 // synced; best effort.
 void SyncFolderOf(const std::string& path);

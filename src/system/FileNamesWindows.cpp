@@ -90,6 +90,16 @@ void MakeFolders(const std::string& folder) {
         throw WindowsError(::GetLastError(), folder + "\\");
 }
 
+void RemoveEmptyFolder(const std::string& folder) {
+    // RemoveDirectoryW takes only an empty folder, but a junction or a link to a folder it removes
+    // however full the folder behind it is: such a name was put there by someone else.
+    const std::wstring wide = WidePath(folder);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        ::RemoveDirectoryW(wide.c_str());
+}
+
 // RenameOver writes the rename through to the disk itself.
 void SyncFolderOf(const std::string& /*path*/) {}
 

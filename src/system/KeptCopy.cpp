@@ -79,14 +79,43 @@ std::string ReadIndex(const std::string& index) {
     return path;
 }
 
+// The cache folder is there only while it holds something: it is made for the first file that
+// goes into it and removed with the last one (LeaveNoEmptyCache), by whichever program removes
+// that file. So another program may remove the folder, empty then, between its making here and
+// the making of the file in it: it is made again.
+template <typename Make> void MakeInCache(const std::string& path, const Make& make) {
+    for (int attempt = 1;; ++attempt) {
+        if (!FolderExists(path)) {
+            MakeFolders(FolderOf(path));
+            // The new folder's name reaches the disk, so that the synced files in it do too.
+            SyncFolderOf(FolderOf(path));
+        }
+        try {
+            make();
+            return;
+        } catch (const EInOutError&) {
+            if (attempt == 10 || FolderExists(path))
+                throw;
+        }
+    }
+}
+
+// Removes the cache folder once nothing is left in it.
+void LeaveNoEmptyCache() {
+    const std::string folder = UserCacheFolder();
+    if (!folder.empty())
+        RemoveEmptyFolder(folder);
+}
+
 // Makes the index name the copy at `copy`, at once: a new index, synced, renamed over the old.
 void WriteIndex(const std::string& index, const std::string& copy, SaveNote* note) {
-    HiddenFile next(index, 0600, {}, note);
-    if (!next.Made())
+    std::optional<HiddenFile> next;
+    MakeInCache(index, [&] { next.emplace(index, 0600, std::string(), note); });
+    if (!next->Made())
         throw AccessDenied();
-    next.File().Write(copy.data(), copy.size());
-    next.File().Sync();
-    next.RenameOver(index);
+    next->File().Write(copy.data(), copy.size());
+    next->File().Sync();
+    next->RenameOver(index);
     SyncFolderOf(index);
 }
 
@@ -195,12 +224,22 @@ void ForgetCopiesOfGoneFiles() {
 
 KeptCopy::KeptCopy(const OpenFile& file, const std::string& target, const ContentMark& next,
                    SaveNote* note) {
-    const FileIdentity identity = file.Identity();
-    Index = IndexName(identity);
+    Index = IndexName(file.Identity());
     // Without an index a copy left by a kill would never be found again.
     if (Index.empty())
         throw AccessDenied();
-    MakeFolders(FolderOf(Index));
+    try {
+        Keep(file, target, next, note);
+    } catch (...) {
+        Copy.reset(); // a copy that no index names yet is removed
+        LeaveNoEmptyCache();
+        throw;
+    }
+}
+
+void KeptCopy::Keep(const OpenFile& file, const std::string& target, const ContentMark& next,
+                    SaveNote* note) {
+    const FileIdentity identity = file.Identity();
     // What saves of this file killed before their copy or its index was whole left in the cache
     // is named in their note (SaveNote); without one, the cache is looked through.
     const std::string cached = FolderOf(Index) + '/' + IdentityText(identity);
@@ -220,7 +259,7 @@ KeptCopy::KeptCopy(const OpenFile& file, const std::string& target, const Conten
         Copy.emplace(target, 0600, KeptSuffix, note);
     if (!Copy || !Copy->Made()) {
         // A folder others may write, or one the user may not: the copy goes to the user's cache.
-        Copy.emplace(cached, 0600, KeptSuffix, note);
+        MakeInCache(cached, [&] { Copy.emplace(cached, 0600, KeptSuffix, note); });
         if (!Copy->Made())
             throw AccessDenied();
     }
@@ -259,15 +298,19 @@ void KeptCopy::Drop() {
     // The copy goes first: an index left alone names nothing and is removed when looked up.
     RemoveName(Path);
     RemoveName(Index);
-    Copy.reset();
+    Copy.reset(); // a removed file that is still open stays in its folder on Windows
+    LeaveNoEmptyCache();
 }
 
 std::string KeptCopy::Where() const {
     return "Прежнее содержимое файла сохранено в файле " + Path;
 }
 
-std::string FindKeptCopy(const std::string& path) {
-    ForgetCopiesOfGoneFiles();
+namespace {
+
+// The copy that FindKeptCopy offers for the file at `path`; an index that names no copy to offer
+// is removed with its copy.
+std::string OfferedCopy(const std::string& path) {
     try {
         OpenFile file(FollowLinks(path), O_RDONLY);
         const std::string index = IndexName(file.Identity());
@@ -284,6 +327,15 @@ std::string FindKeptCopy(const std::string& path) {
         // no file, or none that can be read: nothing to offer
     }
     return {};
+}
+
+} // namespace
+
+std::string FindKeptCopy(const std::string& path) {
+    ForgetCopiesOfGoneFiles();
+    std::string copy = OfferedCopy(path);
+    LeaveNoEmptyCache();
+    return copy;
 }
 
 bool IsKeptCopyInUse(const std::string& path) {
@@ -313,4 +365,5 @@ void DropKeptCopies(const FileIdentity& identity) {
     LookUp(index, identity, pending);
     if (pending.State != Pending::None && pending.State != Pending::Held)
         Forget(pending, index);
+    LeaveNoEmptyCache();
 }

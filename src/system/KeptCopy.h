@@ -39,6 +39,11 @@ public:
     std::string Where() const;
 
 private:
+    // The constructor's work once the index's name is known; on a failure the caller removes
+    // what it made.
+    void Keep(const OpenFile& file, const std::string& target, const ContentMark& next,
+              SaveNote* note);
+
     std::string Path;
     std::string Index;
     std::optional<HiddenFile> Copy;

@@ -94,14 +94,15 @@ std::vector<NotedFile> RemoveNoted(OpenFile& note,
 }
 
 // Opens the note at `path` (making it and the cache folder when `make`) and locks it; false when
-// there is none or it cannot be had.
+// there is none or it cannot be had. The cache folder is there only while it holds something:
+// another save that removed the last file in it may remove it again before the note is made.
 bool TakeNote(const std::string& path, bool make, bool wait, std::optional<OpenFile>& note) {
     const int flags = O_RDWR | NoFollow | (make ? O_CREAT : 0);
     for (int attempt = 0; attempt < 100; ++attempt) {
         try {
             note.emplace(path, flags, 0600);
         } catch (const EInOutError&) {
-            if (!make || attempt > 0)
+            if (!make || FolderExists(path))
                 return false;
             try {
                 MakeFolders(FolderOf(path));
@@ -157,6 +158,8 @@ SaveNote::~SaveNote() {
     std::erase_if(Carried, [](const auto& file) { return !Exists(file.second); });
     if (Carried.empty()) {
         RemoveName(Path);
+        // The last file in the cache folder takes the folder with it.
+        RemoveEmptyFolder(FolderOf(Path));
         return;
     }
     try {
@@ -198,8 +201,10 @@ void RemoveKilledSaveFiles(const std::string& note,
     if (!TakeNote(note, false, false, file))
         return;
     try {
-        if (RemoveNoted(*file, isNeeded).empty())
+        if (RemoveNoted(*file, isNeeded).empty()) {
             RemoveName(note);
+            RemoveEmptyFolder(FolderOf(note));
+        }
     } catch (const EInOutError&) {
         // the note stays for the next save
     }

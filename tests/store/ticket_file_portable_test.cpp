@@ -1,11 +1,11 @@
 // The ticket file on every system: the bytes a save writes and what a load reads from them.
 
 #include "TicketFileSupport.h"
+#include "store/TicketUnit.h"
 #include "system/ContentSum.h"
 #include "system/DurableSave.h"
 #include "system/KeptCopy.h"
 #include "system/OpenFile.h"
-#include "store/TicketUnit.h"
 
 #include <QtTest>
 
@@ -114,6 +114,8 @@ private Q_SLOTS:
     void failedInPlaceSavePutsOldContentBack();
     void keptCopyOfferedUntilSaved_data();
     void keptCopyOfferedUntilSaved();
+    void cacheFolderOnlyWhileItHoldsSomething_data();
+    void cacheFolderOnlyWhileItHoldsSomething();
     void staleHiddenFilesRemoved();
     void killedSaveLeavesWholeFileOrCopy_data();
     void killedSaveLeavesWholeFileOrCopy();
@@ -602,6 +604,51 @@ void TicketFilePortableTest::keptCopyOfferedUntilSaved() {
     const QByteArray files = after == "other" ? "renamed tickets" : "tickets";
     QCOMPARE(FolderEntries(Folder->path()), "cache " + files);
     QCOMPARE(FolderEntries(PathOf("cache/tarvelo")), QByteArray());
+}
+
+// The program's cache folder is there only while it holds something: the save or the Open that
+// removes the last file in it removes the folder too; a folder that holds anything else stays.
+void TicketFilePortableTest::cacheFolderOnlyWhileItHoldsSomething_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("otherFile"); // a file of someone else's in the folder
+    for (const char* how : {"replaced", "in place", "in place, failed and put back",
+                            "copy offered, then saved over", "copy no longer needed at Open"})
+        for (const bool otherFile : {false, true})
+            QTest::addRow("%s%s", how, otherFile ? ", another file there" : "") << how << otherFile;
+}
+
+void TicketFilePortableTest::cacheFolderOnlyWhileItHoldsSomething() {
+    QFETCH(QString, how);
+    QFETCH(bool, otherFile);
+    const QString cache = PathOf("cache/tarvelo");
+    if (otherFile) {
+        QVERIFY(QDir().mkpath(cache));
+        QVERIFY(WriteBytes(cache + "/notes.txt", "mine"));
+    }
+    const QString path = PathOf("tickets");
+    const QByteArray newBytes = ExampleRecord.repeated(3);
+    QVERIFY(WriteBytes(path, OldContent));
+    if (how != "replaced")
+        QVERIFY(MakeHardLink(path, PathOf("other")));
+    if (how == "in place, failed and put back") {
+        QCOMPARE(SaveFailure(path, FailingContent(newBytes, 5)), QByteArray("5 I/O error 5"));
+    } else if (how == "copy offered, then saved over") {
+        KeepLikeKilledSave(path, newBytes);
+        QVERIFY(WriteBytes(path, newBytes.left(7)));
+        QVERIFY(!FindKeptCopy(path.toStdString()).empty());
+        QCOMPARE(SaveFailure(path, ContentOf(newBytes)), QByteArray());
+    } else if (how == "copy no longer needed at Open") {
+        KeepLikeKilledSave(path, newBytes);
+        QVERIFY(QFileInfo(cache).isDir());
+        QCOMPARE(FindKeptCopy(path.toStdString()), std::string());
+    } else {
+        QCOMPARE(SaveFailure(path, ContentOf(newBytes)), QByteArray());
+        QVERIFY(ReadBytes(path) == newBytes);
+    }
+    if (otherFile)
+        QCOMPARE(FolderEntries(cache), QByteArray("notes.txt"));
+    else
+        QVERIFY2(!QFileInfo::exists(cache), FolderEntries(cache).constData());
 }
 
 void TicketFilePortableTest::staleHiddenFilesRemoved() {
