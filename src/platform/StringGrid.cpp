@@ -60,21 +60,21 @@ void PaintFixedCell(QPainter& painter, const QWidget& header, QStyleOptionHeader
 
 // What the row header is told of the grid's model: how many rows it has. The header keeps an
 // item for each row. Told that the first of ten million rows went, as the grid's model tells it,
-// it moves the items of all the others and then places each again (35-50 ms a delete); told that
-// its last row went, it takes that item off and places nothing (it still looks at each row for
-// a hidden one, 20-40 ms at ten million: no public call shrinks a header without that). The rows
+// it moves the items of all the others and then places each again; told that its last row went,
+// it takes that item off and places nothing (it still looks at each row for a hidden one: no
+// public call shrinks a header without that; docs/performance.md has the figures). The rows
 // are all alike (one height, the texts read from the grid's model by FixedCellsHeader), so rows
 // removed or added anywhere are told to the header as rows at its end. Once a row is hidden, moved
 // or given a height of its own, the rows differ, and changes are told where they happen.
 class RowCountModel : public QAbstractListModel {
 public:
-    explicit RowCountModel(QHeaderView& header)
-        : QAbstractListModel(&header)
-        , header(header) {
-        connect(&header, &QHeaderView::sectionResized, this, [this](int, int, int newSize) {
-            heightsDiffer = heightsDiffer || newSize != this->header.defaultSectionSize();
+    explicit RowCountModel(QHeaderView& rowHeader)
+        : QAbstractListModel(&rowHeader)
+        , header(rowHeader) {
+        connect(&rowHeader, &QHeaderView::sectionResized, this, [this](int, int, int newSize) {
+            heightsDiffer = heightsDiffer || newSize != header.defaultSectionSize();
         });
-        connect(&header, &QHeaderView::sectionCountChanged, this,
+        connect(&rowHeader, &QHeaderView::sectionCountChanged, this,
                 [this](int, int newCount) { heightsDiffer = heightsDiffer && newCount > 0; });
     }
 
@@ -149,9 +149,9 @@ private:
 // are all one height.
 class FixedCellsHeader : public QHeaderView {
 public:
-    FixedCellsHeader(Qt::Orientation orientation, StringGrid& grid)
-        : QHeaderView(orientation, &grid)
-        , grid(grid) {
+    FixedCellsHeader(Qt::Orientation orientation, StringGrid& owner)
+        : QHeaderView(orientation, &owner)
+        , grid(owner) {
         if (orientation == Qt::Vertical)
             rowCount = new RowCountModel(*this);
     }
@@ -303,9 +303,9 @@ StringGrid::StringGrid(QWidget* parent)
     ConfigureHeaders();
     // Cell (0, 0) is a widget of the grid's own over the view's corner button, placed wherever
     // the headers are placed; it takes the clicks, so that they select nothing.
-    corner_ = new QWidget(this);
-    corner_->setAttribute(Qt::WA_NoMousePropagation);
-    corner_->installEventFilter(this);
+    cornerCell = new QWidget(this);
+    cornerCell->setAttribute(Qt::WA_NoMousePropagation);
+    cornerCell->installEventFilter(this);
     horizontalHeader()->installEventFilter(this);
     verticalHeader()->installEventFilter(this);
     SetSelection(SelectionKind::Rows);
@@ -335,19 +335,18 @@ void StringGrid::ConfigureHeaders() {
 
 void StringGrid::setModel(QAbstractItemModel* newModel) {
     // The watch ends the connections to the model before.
-    delete modelWatch_;
-    modelWatch_ = nullptr;
+    delete modelWatch;
+    modelWatch = nullptr;
     QTableView::setModel(newModel);
     if (!newModel)
         return;
-    modelWatch_ = new QObject(this);
+    modelWatch = new QObject(this);
     // A reset gives every header section its default size; the kept widths come back after it.
-    connect(newModel, &QAbstractItemModel::modelAboutToBeReset, modelWatch_,
-            [this] { applyingWidths_ = true; });
-    connect(newModel, &QAbstractItemModel::modelReset, modelWatch_, [this] { AfterReset(); });
-    connect(newModel, &QAbstractItemModel::rowsInserted, modelWatch_,
-            [this] { KeepACurrentRow(); });
-    connect(newModel, &QAbstractItemModel::rowsRemoved, modelWatch_, [this] { KeepACurrentRow(); });
+    connect(newModel, &QAbstractItemModel::modelAboutToBeReset, modelWatch,
+            [this] { applyingWidths = true; });
+    connect(newModel, &QAbstractItemModel::modelReset, modelWatch, [this] { AfterReset(); });
+    connect(newModel, &QAbstractItemModel::rowsInserted, modelWatch, [this] { KeepACurrentRow(); });
+    connect(newModel, &QAbstractItemModel::rowsRemoved, modelWatch, [this] { KeepACurrentRow(); });
     AfterReset();
 }
 
@@ -374,42 +373,42 @@ int StringGrid::ColCount() const {
 int StringGrid::ColWidth(int col) const {
     if (col < 0)
         return 0;
-    return static_cast<std::size_t>(col) < colWidths_.size()
-               ? colWidths_[static_cast<std::size_t>(col)]
+    return static_cast<std::size_t>(col) < colWidths.size()
+               ? colWidths[static_cast<std::size_t>(col)]
                : DefaultColWidth;
 }
 
 void StringGrid::SetColWidth(int col, int width) {
     if (col < 0)
         return;
-    if (static_cast<std::size_t>(col) >= colWidths_.size())
-        colWidths_.resize(static_cast<std::size_t>(col) + 1, DefaultColWidth);
-    colWidths_[static_cast<std::size_t>(col)] = std::max(width, 0);
+    if (static_cast<std::size_t>(col) >= colWidths.size())
+        colWidths.resize(static_cast<std::size_t>(col) + 1, DefaultColWidth);
+    colWidths[static_cast<std::size_t>(col)] = std::max(width, 0);
     ApplyColWidths();
 }
 
 void StringGrid::ApplyColWidths() {
-    applyingWidths_ = true;
+    applyingWidths = true;
     for (int col = FixedCols; col < ColCount(); ++col)
         horizontalHeader()->resizeSection(col, ColWidth(col));
     verticalHeader()->setFixedWidth(ColWidth(0));
-    applyingWidths_ = false;
+    applyingWidths = false;
 }
 
 void StringGrid::RememberDraggedWidth(int section, int, int newSize) {
-    if (applyingWidths_ || section < FixedCols)
+    if (applyingWidths || section < FixedCols)
         return;
-    if (static_cast<std::size_t>(section) >= colWidths_.size())
-        colWidths_.resize(static_cast<std::size_t>(section) + 1, DefaultColWidth);
-    colWidths_[static_cast<std::size_t>(section)] = newSize;
+    if (static_cast<std::size_t>(section) >= colWidths.size())
+        colWidths.resize(static_cast<std::size_t>(section) + 1, DefaultColWidth);
+    colWidths[static_cast<std::size_t>(section)] = newSize;
 }
 
 void StringGrid::AfterReset() {
     // Column 0 is drawn by the vertical header, so the scrolling cells leave it out.
     setColumnHidden(0, true);
     ApplyColWidths();
-    if (corner_)
-        corner_->update();
+    if (cornerCell)
+        cornerCell->update();
     KeepACurrentRow();
 }
 
@@ -451,7 +450,7 @@ int StringGrid::HighlightLast() const {
 }
 
 void StringGrid::SetSelection(SelectionKind kind) {
-    selection_ = kind;
+    selectionKind = kind;
     if (kind == SelectionKind::Rows) {
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -476,8 +475,8 @@ void StringGrid::MakeCurrent(int row) {
     if (!model() || model()->rowCount() == 0)
         return;
     row = std::clamp(row, FixedRows, RowCount() - 1);
-    anchorRow_ = row;
-    if (selection_ == SelectionKind::Rows) {
+    anchorRow = row;
+    if (selectionKind == SelectionKind::Rows) {
         SetCurrent(row, Col());
         Highlight(row, row);
     } else {
@@ -568,7 +567,7 @@ int StringGrid::KeyTarget(int key, Qt::KeyboardModifiers modifiers) const {
 // --- user input ------------------------------------------------------------------------------
 
 void StringGrid::mousePressEvent(QMouseEvent* event) {
-    if (selection_ == SelectionKind::Block) {
+    if (selectionKind == SelectionKind::Block) {
         QTableView::mousePressEvent(event);
         return;
     }
@@ -581,23 +580,23 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
         return;
     const int row = index.row() + FixedRows;
     if (event->modifiers() & Qt::ShiftModifier) {
-        Highlight(anchorRow_, row);
-        dragging_ = true;
+        Highlight(anchorRow, row);
+        dragging = true;
         return;
     }
     if (!UserMoves(index.column(), row))
         return;
     SetCurrent(row, index.column());
     MakeCurrent(row);
-    dragging_ = true;
+    dragging = true;
 }
 
 void StringGrid::mouseMoveEvent(QMouseEvent* event) {
-    if (selection_ == SelectionKind::Block) {
+    if (selectionKind == SelectionKind::Block) {
         QTableView::mouseMoveEvent(event);
         return;
     }
-    if (!dragging_ || !(event->buttons() & Qt::LeftButton))
+    if (!dragging || !(event->buttons() & Qt::LeftButton))
         return;
     const int y = event->position().toPoint().y();
     // Dragging past an edge scrolls one row per move.
@@ -606,20 +605,20 @@ void StringGrid::mouseMoveEvent(QMouseEvent* event) {
         upDown->setValue(upDown->value() - 1);
     else if (y >= viewport()->height())
         upDown->setValue(upDown->value() + 1);
-    Highlight(anchorRow_, DataRowAt(y, true));
+    Highlight(anchorRow, DataRowAt(y, true));
 }
 
 void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
-    if (selection_ == SelectionKind::Block) {
+    if (selectionKind == SelectionKind::Block) {
         QTableView::mouseReleaseEvent(event);
         return;
     }
     if (event->button() == Qt::LeftButton)
-        dragging_ = false;
+        dragging = false;
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (selection_ == SelectionKind::Block) {
+    if (selectionKind == SelectionKind::Block) {
         QTableView::mouseDoubleClickEvent(event);
         return;
     }
@@ -632,7 +631,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
         CopyHighlightedRows();
         return;
     }
-    if (selection_ == SelectionKind::Block) {
+    if (selectionKind == SelectionKind::Block) {
         QTableView::keyPressEvent(event);
         return;
     }
@@ -646,7 +645,7 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
         return;
     if (event->modifiers() & Qt::ShiftModifier) {
         SetCurrent(target, Col());
-        Highlight(anchorRow_, target);
+        Highlight(anchorRow, target);
     } else {
         MakeCurrent(target);
     }
@@ -689,25 +688,25 @@ QList<QStringList> StringGrid::HighlightedRows() const {
 }
 
 void StringGrid::CopyHighlightedRows() {
-    std::unique_ptr<QMimeData> data;
+    std::unique_ptr<QMimeData> mime;
     // A model that copies its rows itself copies them faster than their texts are made.
     if (const auto* copier = dynamic_cast<const RowCopier*>(model())) {
         std::shared_ptr<const CopiedRows> rows = copier->CopyRows(HighlightedRanges());
         if (rows->Count() == 0)
             return;
-        data = RowsAsMimeData(std::move(rows));
+        mime = RowsAsMimeData(std::move(rows));
     } else {
         const QList<QStringList> rows = HighlightedRows();
         if (rows.isEmpty())
             return;
-        data = RowsAsMimeData(rows);
+        mime = RowsAsMimeData(rows);
     }
-    QGuiApplication::clipboard()->setMimeData(data.release());
+    QGuiApplication::clipboard()->setMimeData(mime.release());
 }
 
 void StringGrid::PointedAt(QPoint where) {
     // In block mode the view's own press has chosen the cell.
-    if (selection_ != SelectionKind::Rows)
+    if (selectionKind != SelectionKind::Rows)
         return;
     const QModelIndex index = indexAt(where);
     if (!index.isValid())
@@ -752,8 +751,8 @@ void StringGrid::keyboardSearch(const QString&) {
 // --- the corner cell -------------------------------------------------------------------------
 
 bool StringGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == corner_ && event->type() == QEvent::Paint) {
-        PaintCorner(corner_);
+    if (watched == cornerCell && event->type() == QEvent::Paint) {
+        PaintCorner(cornerCell);
         return true;
     }
     const bool headerPlaced = event->type() == QEvent::Move || event->type() == QEvent::Resize ||
@@ -767,10 +766,10 @@ void StringGrid::PlaceCorner() {
     const QWidget* top = horizontalHeader();
     const QWidget* left = verticalHeader();
     const bool both = !top->isHidden() && !left->isHidden();
-    corner_->setVisible(both);
+    cornerCell->setVisible(both);
     if (both) {
-        corner_->setGeometry(left->x(), top->y(), left->width(), top->height());
-        corner_->raise();
+        cornerCell->setGeometry(left->x(), top->y(), left->width(), top->height());
+        cornerCell->raise();
     }
 }
 

@@ -56,7 +56,7 @@ public:
     void SetRow(int row);
     int Col() const;
 
-    SelectionKind Selection() const { return selection_; }
+    SelectionKind Selection() const { return selectionKind; }
     void SetSelection(SelectionKind kind);
 
     // The rows highlighted in row mode, first <= last; the current row alone unless extended.
@@ -112,12 +112,12 @@ private:
     // The model rows highlighted, in order and apart from each other.
     std::vector<RowRange> HighlightedRanges() const;
 
-    QWidget* corner_ = nullptr;     // shows cell (0, 0), over the view's corner button
-    QObject* modelWatch_ = nullptr; // holds the connections to the model's signals
-    std::vector<int> colWidths_;
+    QWidget* cornerCell = nullptr; // shows cell (0, 0), over the view's corner button
+    QObject* modelWatch = nullptr; // holds the connections to the model's signals
+    std::vector<int> colWidths;
     // Where Shift with a key or a click extends the highlight from.
-    int anchorRow_ = FixedRows;
-    bool dragging_ = false;
-    bool applyingWidths_ = false;
-    SelectionKind selection_ = SelectionKind::Rows;
+    int anchorRow = FixedRows;
+    bool dragging = false;
+    bool applyingWidths = false;
+    SelectionKind selectionKind = SelectionKind::Rows;
 };

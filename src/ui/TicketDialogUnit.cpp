@@ -22,8 +22,8 @@ constexpr int ClientWidth = 318;
 constexpr int ClientHeight = 300;
 constexpr int Left = 787;
 constexpr int Top = 186;
-constexpr int32_t LowestNumber = 1;
-constexpr int32_t HighestNumber = 1'000'000;
+constexpr std::int32_t LowestNumber = 1;
+constexpr std::int32_t HighestNumber = 1'000'000;
 
 } // namespace
 
@@ -162,12 +162,12 @@ void TTicketDialog::BtnSaveClick() {
 }
 
 void TTicketDialog::Commit() {
-    const int32_t number = SpinNumber->Value();
+    const std::int32_t number = SpinNumber->Value();
     const double departure = DateTimePicker1->DateTime();
     const std::string from = CodePage::ToBytes(EditFrom->text());
     const std::string to = CodePage::ToBytes(EditTo->text());
-    const int32_t company = CmbCompany->ItemIndex();
-    const int32_t cabinClass = CmbClass->ItemIndex();
+    const std::int32_t company = CmbCompany->ItemIndex();
+    const std::int32_t cabinClass = CmbClass->ItemIndex();
     if (!Ticket) {
         NewTicket = std::make_unique<TTicket>(departure, from, to, number, company, cabinClass);
         Ticket = NewTicket.get();

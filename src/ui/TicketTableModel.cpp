@@ -22,7 +22,7 @@ void EnsureViewRoom(int rows) {
 TicketTableModel::TicketTableModel(const RegionalSettings& settings, QObject* parent)
     : QAbstractTableModel(parent)
     , dateForm(std::make_shared<DateTimeFormatter>(settings)) {
-    Reindex();
+    RecountRows();
 }
 
 int TicketTableModel::rowCount(const QModelIndex& parent) const {
@@ -131,7 +131,7 @@ void TicketTableModel::Refresh(const RegionalSettings& settings) {
     EndReset();
 }
 
-void TicketTableModel::Reindex() {
+void TicketTableModel::RecountRows() {
     shown = 0;
     const int count = TTicket::Count();
     EnsureViewRoom(count);
@@ -148,7 +148,7 @@ void TicketTableModel::NoteEnds() {
 
 void TicketTableModel::EndReset() {
     try {
-        Reindex();
+        RecountRows();
     } catch (...) {
         // No memory for the rows: the table shows none rather than a part, and the view is told.
         // The next rebuild tries again.

@@ -53,7 +53,9 @@ public:
     void Refresh(const RegionalSettings& settings);
 
 private:
-    void Reindex();
+    // Shows as many rows as the list holds (room for them made in the view first) and notes the
+    // list's ends.
+    void RecountRows();
     // Ends a reset with the rows read from the list.
     void EndReset();
     // The list's ends as the rows last showed them, and no row remembered.

@@ -79,7 +79,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    friend class TWindowTest;
+    friend class TestWindow;
 
     // The tool bar's pictures, from the resources.
     void ShowToolPictures();

@@ -120,7 +120,7 @@ public:
     bool refuse = false;
 };
 
-class StringGridTest : public QObject {
+class TestStringGrid : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -161,7 +161,7 @@ private:
     static void RowHeaderAsIfMadeWithItsRows(GridFixture& f);
 };
 
-void StringGridTest::headerRowAndColumnZeroAreTheHeaders() {
+void TestStringGrid::headerRowAndColumnZeroAreTheHeaders() {
     GridFixture f(4);
     QCOMPARE(f.grid.RowCount(), 4);
     QCOMPARE(f.grid.ColCount(), 6);
@@ -180,7 +180,7 @@ void StringGridTest::headerRowAndColumnZeroAreTheHeaders() {
     QCOMPARE(f.grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
 }
 
-void StringGridTest::currentRowFollowsRemovedRows() {
+void TestStringGrid::currentRowFollowsRemovedRows() {
     GridFixture f(6);
     f.grid.SetRow(4);
     QList<QStringList> fewer = f.cells.rows;
@@ -194,7 +194,7 @@ void StringGridTest::currentRowFollowsRemovedRows() {
 }
 
 // Removals: grid rows "R" or "R-S", one after the other.
-void StringGridTest::removedRowsLeaveTheGridAsIfMadeWithout_data() {
+void TestStringGrid::removedRowsLeaveTheGridAsIfMadeWithout_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("current");
     QTest::addColumn<int>("shiftDowns");
@@ -224,7 +224,7 @@ void StringGridTest::removedRowsLeaveTheGridAsIfMadeWithout_data() {
     QTest::newRow("every row") << 4 << 2 << 0 << false << S{"1-3"} << 1 << 1 << 1;
 }
 
-void StringGridTest::removedRowsLeaveTheGridAsIfMadeWithout() {
+void TestStringGrid::removedRowsLeaveTheGridAsIfMadeWithout() {
     QFETCH(int, rows);
     QFETCH(int, current);
     QFETCH(int, shiftDowns);
@@ -257,7 +257,7 @@ void StringGridTest::removedRowsLeaveTheGridAsIfMadeWithout() {
 }
 
 // Insertions: "R" or "R-S", rows R to S as the new grid rows, one after the other.
-void StringGridTest::addedRowsLeaveTheGridAsIfMadeWith_data() {
+void TestStringGrid::addedRowsLeaveTheGridAsIfMadeWith_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("current");
     QTest::addColumn<bool>("scrolledToTheEnd");
@@ -274,7 +274,7 @@ void StringGridTest::addedRowsLeaveTheGridAsIfMadeWith_data() {
     QTest::newRow("into an empty grid") << 1 << 1 << false << S{"1-2"} << 1;
 }
 
-void StringGridTest::addedRowsLeaveTheGridAsIfMadeWith() {
+void TestStringGrid::addedRowsLeaveTheGridAsIfMadeWith() {
     QFETCH(int, rows);
     QFETCH(int, current);
     QFETCH(bool, scrolledToTheEnd);
@@ -301,7 +301,7 @@ void StringGridTest::addedRowsLeaveTheGridAsIfMadeWith() {
 
 // The row header is the one a grid made with the rows the fixture's grid has now, at the same
 // place; Ctrl+End reaches the last row and shows it whole.
-void StringGridTest::RowHeaderAsIfMadeWithItsRows(GridFixture& f) {
+void TestStringGrid::RowHeaderAsIfMadeWithItsRows(GridFixture& f) {
     GridFixture made(1);
     made.cells.Replace(f.cells.rows);
     QCoreApplication::processEvents();
@@ -342,7 +342,7 @@ public:
 };
 
 // Column 0 is drawn from the model's texts: a changed text shows at once.
-void StringGridTest::rowHeaderShowsColumnZeroAsItChanges() {
+void TestStringGrid::rowHeaderShowsColumnZeroAsItChanges() {
     GridFixture f(6);
     QHeaderView* header = f.grid.verticalHeader();
     const QImage shown = header->grab().toImage();
@@ -358,7 +358,7 @@ void StringGridTest::rowHeaderShowsColumnZeroAsItChanges() {
 
 // A grid given another model shows its rows and no longer follows the one before; the views
 // take the new model without a complaint.
-void StringGridTest::rowHeaderFollowsTheModelGiven() {
+void TestStringGrid::rowHeaderFollowsTheModelGiven() {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("QAbstractItemView|QHeaderView")));
     GridFixture f(8);
     TextRows other;
@@ -378,7 +378,7 @@ void StringGridTest::rowHeaderFollowsTheModelGiven() {
 
 // Grid row 5 made a row of its own, then grid row 2 removed (the row is grid row 4 after it) or
 // a row added before grid row 2 (it is grid row 6).
-void StringGridTest::rowOfItsOwnStaysItselfThroughRemovals_data() {
+void TestStringGrid::rowOfItsOwnStaysItselfThroughRemovals_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("added");
     for (const char* kind : {"hidden", "taller", "moved"}) {
@@ -390,7 +390,7 @@ void StringGridTest::rowOfItsOwnStaysItselfThroughRemovals_data() {
     }
 }
 
-void StringGridTest::rowOfItsOwnStaysItselfThroughRemovals() {
+void TestStringGrid::rowOfItsOwnStaysItselfThroughRemovals() {
     QFETCH(QString, kind);
     QFETCH(bool, added);
     GridFixture f(12);
@@ -425,7 +425,7 @@ void StringGridTest::rowOfItsOwnStaysItselfThroughRemovals() {
 
 // Steps: "click C R", "shift-click C R", "key NAME" (Qt key names, "Shift+Down"), "header C"
 // (a click on the header row), "fixed R" (a click on column 0).
-void StringGridTest::selectionByKeysAndClicks_data() {
+void TestStringGrid::selectionByKeysAndClicks_data() {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("current");
     QTest::addColumn<QList<int>>("asked");
@@ -485,7 +485,7 @@ void StringGridTest::selectionByKeysAndClicks_data() {
     QTest::newRow("menu key") << QStringList{"click 1 2", "menu-key"} << 2 << L{2} << 2 << 2;
 }
 
-void StringGridTest::selectionByKeysAndClicks() {
+void TestStringGrid::selectionByKeysAndClicks() {
     QFETCH(QStringList, steps);
     GridFixture f(5); // header, rows 1 to 3, an empty row 4 in the windows' use
     f.grid.SetRow(1);
@@ -553,7 +553,7 @@ void StringGridTest::selectionByKeysAndClicks() {
     QCOMPARE(f.grid.currentIndex().row() + 1, f.grid.Row());
 }
 
-void StringGridTest::refusedMoveKeepsTheCurrentRow() {
+void TestStringGrid::refusedMoveKeepsTheCurrentRow() {
     GridFixture f(5);
     f.grid.SetRow(2);
     f.refuse = true;
@@ -564,7 +564,7 @@ void StringGridTest::refusedMoveKeepsTheCurrentRow() {
     QCOMPARE(f.grid.Row(), 2);
 }
 
-void StringGridTest::dragHighlightsWithoutMovingTheCurrentRow() {
+void TestStringGrid::dragHighlightsWithoutMovingTheCurrentRow() {
     GridFixture f(8);
     QTest::mousePress(f.grid.viewport(), Qt::LeftButton, {}, f.CellCenter(2, 2));
     QTest::mouseMove(f.grid.viewport(), f.CellCenter(2, 4));
@@ -576,7 +576,7 @@ void StringGridTest::dragHighlightsWithoutMovingTheCurrentRow() {
     QCOMPARE(f.grid.HighlightLast(), 5);
 }
 
-void StringGridTest::controlPageKeysGoToTheFullyVisibleRows() {
+void TestStringGrid::controlPageKeysGoToTheFullyVisibleRows() {
     GridFixture f(100, {700, 24 * 10 + 12}); // room for about nine rows below the header
     f.grid.SetRow(50);
     f.grid.SetRow(46); // row 50 stays the last one in view
@@ -596,7 +596,7 @@ void StringGridTest::controlPageKeysGoToTheFullyVisibleRows() {
     QCOMPARE(f.asked, (QList<int>{last, first}));
 }
 
-void StringGridTest::pageDownMovesByAPage() {
+void TestStringGrid::pageDownMovesByAPage() {
     GridFixture f(100, {700, 24 * 10 + 12});
     f.grid.SetRow(1);
     f.grid.setFocus();
@@ -609,7 +609,7 @@ void StringGridTest::pageDownMovesByAPage() {
     QCOMPARE(f.grid.Row(), 1);
 }
 
-void StringGridTest::setRowScrollsItIntoView() {
+void TestStringGrid::setRowScrollsItIntoView() {
     GridFixture f(1000);
     f.grid.SetRow(999);
     QCOMPARE(f.grid.Row(), 999);
@@ -619,7 +619,7 @@ void StringGridTest::setRowScrollsItIntoView() {
     QCOMPARE(f.grid.currentIndex().row(), 998);
 }
 
-void StringGridTest::draggedWidthSurvivesARebuild() {
+void TestStringGrid::draggedWidthSurvivesARebuild() {
     GridFixture f(5);
     QHeaderView* header = f.grid.horizontalHeader();
     const int border = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
@@ -635,7 +635,7 @@ void StringGridTest::draggedWidthSurvivesARebuild() {
     QCOMPARE(f.grid.verticalHeader()->width(), 50);
 }
 
-void StringGridTest::fixedColumnStaysWhenScrollingSideways() {
+void TestStringGrid::fixedColumnStaysWhenScrollingSideways() {
     GridFixture f(5, {300, 200});
     QScrollBar* sideways = f.grid.horizontalScrollBar();
     QVERIFY(sideways->maximum() > 0);
@@ -650,7 +650,7 @@ void StringGridTest::fixedColumnStaysWhenScrollingSideways() {
     QCOMPARE(sideways->value(), sideways->maximum());
 }
 
-void StringGridTest::blockModeSelectsARectangle() {
+void TestStringGrid::blockModeSelectsARectangle() {
     GridFixture f(6);
     f.grid.SetSelection(StringGrid::SelectionKind::Block);
     QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.CellCenter(2, 2));
@@ -667,7 +667,7 @@ void StringGridTest::blockModeSelectsARectangle() {
     QCOMPARE(f.grid.Col(), 4);
 }
 
-void StringGridTest::hugeCellIsReadWhole() {
+void TestStringGrid::hugeCellIsReadWhole() {
     GridFixture f(4);
     const QString huge(10'000'000, u'ж');
     QList<QStringList> rows = f.cells.rows;
@@ -682,7 +682,7 @@ void StringGridTest::hugeCellIsReadWhole() {
     QCOMPARE(f.grid.Cells(0, 2), huge);
 }
 
-void StringGridTest::fixedCellsLookAlikeUnderEveryStyle_data() {
+void TestStringGrid::fixedCellsLookAlikeUnderEveryStyle_data() {
     QTest::addColumn<QString>("style");
     // The Windows styles (on Windows) drew white fixed cells with no lines down column 0.
     for (const QString& key : QStyleFactory::keys())
@@ -691,7 +691,7 @@ void StringGridTest::fixedCellsLookAlikeUnderEveryStyle_data() {
 
 // The header row and column 0 have the button face and lines between the cells, as Fusion draws
 // them, whatever the application's style.
-void StringGridTest::fixedCellsLookAlikeUnderEveryStyle() {
+void TestStringGrid::fixedCellsLookAlikeUnderEveryStyle() {
     QFETCH(QString, style);
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     std::unique_ptr<QStyle> other(QStyleFactory::create(style));
@@ -713,13 +713,13 @@ void StringGridTest::fixedCellsLookAlikeUnderEveryStyle() {
     }
 }
 
-void StringGridTest::areaBeyondTheCellsHasTheCellsBackground_data() {
+void TestStringGrid::areaBeyondTheCellsHasTheCellsBackground_data() {
     QTest::addColumn<Qt::Orientation>("header");
     QTest::newRow("below the last row, column 0") << Qt::Vertical;
     QTest::newRow("right of the last column, header row") << Qt::Horizontal;
 }
 
-void StringGridTest::areaBeyondTheCellsHasTheCellsBackground() {
+void TestStringGrid::areaBeyondTheCellsHasTheCellsBackground() {
     QFETCH(Qt::Orientation, header);
     GridFixture f(3, {900, 300}); // six columns of 550 px, two rows of 24 px
     QHeaderView* fixed =
@@ -734,7 +734,7 @@ void StringGridTest::areaBeyondTheCellsHasTheCellsBackground() {
     QVERIFY(image.pixelColor(cell * image.devicePixelRatio()) != background);
 }
 
-void StringGridTest::cutTextEndsInAnEllipsis_data() {
+void TestStringGrid::cutTextEndsInAnEllipsis_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("cut");
@@ -745,7 +745,7 @@ void StringGridTest::cutTextEndsInAnEllipsis_data() {
     QTest::newRow("empty") << 100 << QString() << false;
 }
 
-void StringGridTest::cutTextEndsInAnEllipsis() {
+void TestStringGrid::cutTextEndsInAnEllipsis() {
     QFETCH(int, width);
     QFETCH(QString, text);
     QFETCH(bool, cut);
@@ -762,7 +762,7 @@ void StringGridTest::cutTextEndsInAnEllipsis() {
     }
 }
 
-void StringGridTest::cutCellShowsItsWholeTextAsATip_data() {
+void TestStringGrid::cutCellShowsItsWholeTextAsATip_data() {
     QTest::addColumn<int>("col");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("tip");
@@ -773,7 +773,7 @@ void StringGridTest::cutCellShowsItsWholeTextAsATip_data() {
     QTest::newRow("a name that looks like markup") << 3 << "<b>Малайзия Эйрлайнз</b>" << true;
 }
 
-void StringGridTest::cutCellShowsItsWholeTextAsATip() {
+void TestStringGrid::cutCellShowsItsWholeTextAsATip() {
     QFETCH(int, col);
     QFETCH(QString, text);
     QFETCH(bool, tip);
@@ -803,13 +803,13 @@ void StringGridTest::cutCellShowsItsWholeTextAsATip() {
     QToolTip::hideText();
 }
 
-void StringGridTest::copyPutsTheHighlightedRowsOnTheClipboard_data() {
+void TestStringGrid::copyPutsTheHighlightedRowsOnTheClipboard_data() {
     QTest::addColumn<bool>("block");
     QTest::newRow("rows") << false;
     QTest::newRow("block") << true;
 }
 
-void StringGridTest::copyPutsTheHighlightedRowsOnTheClipboard() {
+void TestStringGrid::copyPutsTheHighlightedRowsOnTheClipboard() {
     QFETCH(bool, block);
     GridFixture f(5);
     // The last row is empty, as in a ticket table.
@@ -830,7 +830,7 @@ void StringGridTest::copyPutsTheHighlightedRowsOnTheClipboard() {
     QCOMPARE(copied->html().count(QStringLiteral("<tr>")), 2);
 }
 
-void StringGridTest::contextMenuOffersCopyAndTheOwnersCommands() {
+void TestStringGrid::contextMenuOffersCopyAndTheOwnersCommands() {
     GridFixture f(4);
     QAction command(QStringLiteral("Удалить билет"));
     f.grid.ContextActions = {&command};
@@ -862,5 +862,5 @@ void StringGridTest::contextMenuOffersCopyAndTheOwnersCommands() {
              QStringLiteral("r2c0\tr2c1\tr2c2\tr2c3\tr2c4\tr2c5\n"));
 }
 
-QTEST_MAIN(StringGridTest)
+QTEST_MAIN(TestStringGrid)
 #include "tst_stringgrid.moc"

@@ -924,8 +924,8 @@ void TestSearchCommand::resultsKeepTheRowsOfBeforeAnEditOrDelete() {
     // Edit the ticket that is now row 2 (flight 7 from Москва) to depart from Рим.
     ClickMainRow(2);
     ModalAnswerer answerer;
-    answerer.Then([](QWidget* window) {
-        auto* editor = qobject_cast<TTicketDialog*>(window);
+    answerer.Then([](QWidget* shown) {
+        auto* editor = qobject_cast<TTicketDialog*>(shown);
         if (!editor)
             return;
         editor->EditFrom->setText(QStringLiteral("Рим"));

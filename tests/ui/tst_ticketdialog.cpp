@@ -38,8 +38,8 @@ std::string Bytes(const QString& text) {
     return CodePage::ToBytes(text);
 }
 
-TTicket* ListTicket(double departure, const QString& from, const QString& to, int32_t number,
-                    int32_t company, int32_t cabinClass) {
+TTicket* ListTicket(double departure, const QString& from, const QString& to, std::int32_t number,
+                    std::int32_t company, std::int32_t cabinClass) {
     auto* ticket = new TTicket(departure, Bytes(from), Bytes(to), number, company, cabinClass);
     TTicket::Add(ticket);
     // As after reading a ticket file: nothing unsaved yet.

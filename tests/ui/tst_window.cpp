@@ -6,9 +6,6 @@
 #include "platform/Guard.h"
 #include "platform/LockWaitWindow.h"
 #include "platform/StringGrid.h"
-#include "system/KeptCopy.h"
-#include "system/LockWait.h"
-#include "system/OpenFile.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
 #include "support/DateTimeValues.h"
@@ -17,6 +14,9 @@
 #include "support/RightClick.h"
 #include "support/RussianSettings.h"
 #include "support/TicketFiles.h"
+#include "system/KeptCopy.h"
+#include "system/LockWait.h"
+#include "system/OpenFile.h"
 #include "ui/TicketDialogUnit.h"
 #include "ui/TicketTableModel.h"
 
@@ -70,10 +70,13 @@ QString Caption(const QString& path) {
     return TWindow::NoFileCaption + QStringLiteral(" - ") + QDir::toNativeSeparators(path);
 }
 
+#ifndef Q_OS_WIN
+// Only the cases that Windows skips read a file's bytes.
 QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
+#endif
 
 int ListLength() {
     int length = 0;
@@ -117,7 +120,7 @@ ModalAnswerer::Answer SaveInEditor(const QString& from) {
 } // namespace
 
 // Reaches the window's private operations.
-class TWindowTest : public QObject {
+class TestWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -188,7 +191,7 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
 };
 
-void TWindowTest::init() {
+void TestWindow::init() {
     windows.Create();
     window = windows.Main.get();
     editor = windows.Editor.get();
@@ -197,28 +200,28 @@ void TWindowTest::init() {
     folder = std::make_unique<QTemporaryDir>();
 }
 
-void TWindowTest::cleanup() {
+void TestWindow::cleanup() {
     windows.Destroy();
     window = nullptr;
     editor = nullptr;
     folder.reset();
 }
 
-void TWindowTest::ClickRow(int row, int col, Qt::KeyboardModifiers modifiers) {
+void TestWindow::ClickRow(int row, int col, Qt::KeyboardModifiers modifiers) {
     StringGrid* grid = window->StringGrid1;
     const QRect cell = grid->visualRect(grid->model()->index(row - 1, col - 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
 }
 
 // Offscreen, no window manager hands the focus back to the main window after a dialog.
-void TWindowTest::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+void TestWindow::Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     window->StringGrid1->setFocus();
     QTest::keyClick(window->StringGrid1, key, modifiers);
 }
 
-void TWindowTest::ClickMenu(QMenu* menu, QAction* action) {
+void TestWindow::ClickMenu(QMenu* menu, QAction* action) {
     QMenuBar* bar = window->MainMenu1;
     if (!menu) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
@@ -238,7 +241,7 @@ void TWindowTest::ClickMenu(QMenu* menu, QAction* action) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, item);
 }
 
-void TWindowTest::startsWithAnEmptyTable() {
+void TestWindow::startsWithAnEmptyTable() {
     QCOMPARE(window->windowTitle(), QStringLiteral("Тарвело"));
     StringGrid* grid = window->StringGrid1;
     QCOMPARE(grid->RowCount(), 2);
@@ -263,7 +266,7 @@ void TWindowTest::startsWithAnEmptyTable() {
     QCOMPARE(window->font().pixelSize(), 16);
 }
 
-void TWindowTest::menuItemsAndShortcuts_data() {
+void TestWindow::menuItemsAndShortcuts_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("shortcut");
@@ -307,7 +310,7 @@ void TWindowTest::menuItemsAndShortcuts_data() {
                             << "MainMenu1";
 }
 
-void TWindowTest::menuItemsAndShortcuts() {
+void TestWindow::menuItemsAndShortcuts() {
     QFETCH(QString, item);
     QFETCH(QString, menu);
     auto* action = window->findChild<QAction*>(item);
@@ -331,7 +334,7 @@ void TWindowTest::menuItemsAndShortcuts() {
     QVERIFY(window->N1->isSeparator());
 }
 
-void TWindowTest::droppedFileOpensAsByOpen() {
+void TestWindow::droppedFileOpensAsByOpen() {
     AddTicket(77);
     AddTicket(78);
     const QString path = folder->filePath(QStringLiteral("dropped.txt"));
@@ -348,14 +351,14 @@ void TWindowTest::droppedFileOpensAsByOpen() {
     QCOMPARE(window->OpenDialog1.FileName, path);
 }
 
-void TWindowTest::droppedFileAsksAboutUnsavedChangesFirst_data() {
+void TestWindow::droppedFileAsksAboutUnsavedChangesFirst_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("opened");
     QTest::newRow("no") << int(QMessageBox::No) << true;
     QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
 }
 
-void TWindowTest::droppedFileAsksAboutUnsavedChangesFirst() {
+void TestWindow::droppedFileAsksAboutUnsavedChangesFirst() {
     QFETCH(int, answer);
     QFETCH(bool, opened);
     const QString path = folder->filePath(QStringLiteral("empty.txt"));
@@ -374,7 +377,7 @@ void TWindowTest::droppedFileAsksAboutUnsavedChangesFirst() {
     QCOMPARE(TTicket::Modified, !opened);
 }
 
-void TWindowTest::dropTakesOneLocalFileOnly_data() {
+void TestWindow::dropTakesOneLocalFileOnly_data() {
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
                                               QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))};
@@ -382,14 +385,14 @@ void TWindowTest::dropTakesOneLocalFileOnly_data() {
     QTest::newRow("no address") << QList<QUrl>{};
 }
 
-void TWindowTest::dropTakesOneLocalFileOnly() {
+void TestWindow::dropTakesOneLocalFileOnly() {
     QFETCH(QList<QUrl>, urls);
     QVERIFY(!Drop(window, urls));
     QTest::qWait(50);
     QCOMPARE(window->windowTitle(), TWindow::NoFileCaption);
 }
 
-void TWindowTest::copyTakesTheHighlightedTicketsAsShown() {
+void TestWindow::copyTakesTheHighlightedTicketsAsShown() {
     AddTicket(-12, QStringLiteral("  Санкт-Петербург "), 3, 2, At(2020, 1, 2, 0, 0, 0));
     AddTicket(5);
     AddTicket(6);
@@ -409,7 +412,7 @@ void TWindowTest::copyTakesTheHighlightedTicketsAsShown() {
     QVERIFY(TTicket::Modified);
 }
 
-void TWindowTest::copyStaysAsCopiedThroughLaterChanges() {
+void TestWindow::copyStaysAsCopiedThroughLaterChanges() {
     AddTicket(5);
     AddTicket(6, QStringLiteral("Омск"));
     AddTicket(7);
@@ -440,7 +443,7 @@ void TWindowTest::copyStaysAsCopiedThroughLaterChanges() {
         QStringLiteral("<tr><td>6</td><td>05.03.2016 9:05:37</td><td>Омск</td><td>Дубай</td>")));
 }
 
-void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
+void TestWindow::tableMenuHoldsCopyAndTheEditCommands() {
     QStringList items;
     QTimer::singleShot(0, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
@@ -457,7 +460,7 @@ void TWindowTest::tableMenuHoldsCopyAndTheEditCommands() {
                                  "Удалить билет"}));
 }
 
-void TWindowTest::tableMenuActsOnTheRowRightClicked_data() {
+void TestWindow::tableMenuActsOnTheRowRightClicked_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("row");
     QTest::addColumn<QList<int>>("numbers");
@@ -470,7 +473,7 @@ void TWindowTest::tableMenuActsOnTheRowRightClicked_data() {
         << "Удалить билет" << 6 << L{1, 2, 3, 4, 5} << "Москва";
 }
 
-void TWindowTest::tableMenuActsOnTheRowRightClicked() {
+void TestWindow::tableMenuActsOnTheRowRightClicked() {
     QFETCH(QString, item);
     QFETCH(int, row);
     for (int number = 1; number <= 5; ++number)
@@ -506,7 +509,7 @@ void TWindowTest::tableMenuActsOnTheRowRightClicked() {
         QCOMPARE(Cell(0, shown), QString::number(numbers[shown - 1]));
 }
 
-void TWindowTest::dropDownMenusUseTheBarsFont() {
+void TestWindow::dropDownMenusUseTheBarsFont() {
     const QFont bar = window->MainMenu1->font();
     QCOMPARE(bar.pixelSize(), 16);
     for (QMenu* menu : {window->MenuFile, window->MenuEdit}) {
@@ -515,7 +518,7 @@ void TWindowTest::dropDownMenusUseTheBarsFont() {
     }
 }
 
-void TWindowTest::toolBarButtons() {
+void TestWindow::toolBarButtons() {
     const QList<QToolButton*> buttons{window->btnNew,    window->btnOpen, window->btnSave,
                                       window->btnSaveAs, window->BtnAdd,  window->btnEdit,
                                       window->btnDelete, window->btnFind};
@@ -531,7 +534,7 @@ void TWindowTest::toolBarButtons() {
 }
 
 // How each command shows that it ran: the window it opens, or what it changed.
-void TWindowTest::everyCommandByEveryWay_data() {
+void TestWindow::everyCommandByEveryWay_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("way");
     for (const char* command : {"new", "open", "save", "save as", "add", "edit", "delete"})
@@ -539,7 +542,7 @@ void TWindowTest::everyCommandByEveryWay_data() {
             QTest::addRow("%s by %s", command, way) << command << way;
 }
 
-void TWindowTest::Run(const QString& command, const QString& way) {
+void TestWindow::Run(const QString& command, const QString& way) {
     struct Way {
         QKeySequence Key;
         QMenu* Menu;
@@ -565,7 +568,7 @@ void TWindowTest::Run(const QString& command, const QString& way) {
         QTest::mouseClick(chosen.Button, Qt::LeftButton);
 }
 
-void TWindowTest::everyCommandByEveryWay() {
+void TestWindow::everyCommandByEveryWay() {
     QFETCH(QString, command);
     QFETCH(QString, way);
     AddTicket(1);
@@ -601,7 +604,7 @@ void TWindowTest::everyCommandByEveryWay() {
     }
 }
 
-void TWindowTest::exitClosesTheWindow() {
+void TestWindow::exitClosesTheWindow() {
     QSignalSpy closed(window, &TWindow::Closed);
     ClickMenu(window->MenuFile, window->MenuFileExit);
     QTRY_VERIFY(!window->isVisible());
@@ -610,7 +613,7 @@ void TWindowTest::exitClosesTheWindow() {
 
 // Answers: "yes", "no", "cancel", "escape"; then, for Yes without a file, the save dialog:
 // "save-cancel" or "save-name".
-void TWindowTest::unsavedChangesQuestion_data() {
+void TestWindow::unsavedChangesQuestion_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("bound");
     QTest::addColumn<QStringList>("answers");
@@ -650,7 +653,7 @@ void TWindowTest::unsavedChangesQuestion_data() {
         << QStringList{box, save};
 }
 
-void TWindowTest::unsavedChangesQuestion() {
+void TestWindow::unsavedChangesQuestion() {
     QFETCH(QString, command);
     QFETCH(bool, bound);
     QFETCH(QStringList, answers);
@@ -713,11 +716,11 @@ void TWindowTest::unsavedChangesQuestion() {
         QVERIFY(!FileBytes(path).isEmpty());
 }
 
-void TWindowTest::questionLooks() {
+void TestWindow::questionLooks() {
     AddTicket(1);
     ModalAnswerer answerer;
-    answerer.Then([](QWidget* window) {
-        auto* box = qobject_cast<QMessageBox*>(window);
+    answerer.Then([](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
         QVERIFY(box);
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
         QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
@@ -738,7 +741,7 @@ void TWindowTest::questionLooks() {
     QCOMPARE(ListLength(), 0);
 }
 
-void TWindowTest::sessionEndAsksTheQuestion() {
+void TestWindow::sessionEndAsksTheQuestion() {
     QVERIFY(window->SessionMayEnd());
     AddTicket(1);
     ModalAnswerer answerer;
@@ -750,7 +753,7 @@ void TWindowTest::sessionEndAsksTheQuestion() {
     QCOMPARE(answerer.Seen().size(), 2);
 }
 
-void TWindowTest::saveAsOpenAndSaveThroughTheDialogs() {
+void TestWindow::saveAsOpenAndSaveThroughTheDialogs() {
     const QString first = folder->filePath(QStringLiteral("first.txt"));
     const QString second = folder->filePath(QStringLiteral("second.txt"));
     AddTicket(-12, QStringLiteral("  Санкт-Петербург "), 3, 2, At(2020, 1, 2, 0, 0, 0));
@@ -809,7 +812,7 @@ void TWindowTest::saveAsOpenAndSaveThroughTheDialogs() {
     QCOMPARE(FileBytes(first), saved);
 }
 
-void TWindowTest::failedOpenReturnsToNoFile_data() {
+void TestWindow::failedOpenReturnsToNoFile_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("ticketsLeft");
@@ -822,7 +825,7 @@ void TWindowTest::failedOpenReturnsToNoFile_data() {
                                               << "Invalid numeric input." << 1;
 }
 
-void TWindowTest::failedOpenReturnsToNoFile() {
+void TestWindow::failedOpenReturnsToNoFile() {
     QFETCH(QString, name);
     QFETCH(QString, message);
     QFETCH(int, ticketsLeft);
@@ -865,7 +868,7 @@ void TWindowTest::failedOpenReturnsToNoFile() {
     QCOMPARE(FileBytes(damaged), before);
 }
 
-void TWindowTest::failedSaveIsReported_data() {
+void TestWindow::failedSaveIsReported_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("message");
 
@@ -883,7 +886,7 @@ void TWindowTest::failedSaveIsReported_data() {
                             << "File access denied.";
 }
 
-void TWindowTest::failedSaveIsReported() {
+void TestWindow::failedSaveIsReported() {
     QFETCH(QString, path);
     QFETCH(QString, message);
     AddTicket(1);
@@ -913,7 +916,7 @@ void TWindowTest::failedSaveIsReported() {
     QVERIFY(TTicket::Modified);
 }
 
-void TWindowTest::closeWhenTheQuestionsSaveFails() {
+void TestWindow::closeWhenTheQuestionsSaveFails() {
     // Bound to a file that has become a folder since: the save that Yes runs fails.
     const QString path = folder->filePath(QStringLiteral("became-a-folder"));
     ModalAnswerer answerer;
@@ -941,13 +944,13 @@ void TWindowTest::closeWhenTheQuestionsSaveFails() {
     QCOMPARE(window->windowTitle(), Caption(path));
 }
 
-void TWindowTest::fileChangedOnDiskAsksFirst_data() {
+void TestWindow::fileChangedOnDiskAsksFirst_data() {
     QTest::addColumn<int>("answer");
     QTest::newRow("replaced") << int(QMessageBox::Yes);
     QTest::newRow("kept") << int(QMessageBox::No);
 }
 
-void TWindowTest::fileChangedOnDiskAsksFirst() {
+void TestWindow::fileChangedOnDiskAsksFirst() {
     QFETCH(int, answer);
     const QString path = folder->filePath(QStringLiteral("shared.txt"));
     AddTicket(1);
@@ -994,7 +997,7 @@ void TWindowTest::fileChangedOnDiskAsksFirst() {
     QCOMPARE(FileBytes(path), QByteArray("77\r\n"));
 }
 
-void TWindowTest::interruptedSaveOfferedAtOpen_data() {
+void TestWindow::interruptedSaveOfferedAtOpen_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("firstColumn");
     QTest::addColumn<bool>("modified");
@@ -1003,7 +1006,7 @@ void TWindowTest::interruptedSaveOfferedAtOpen_data() {
     QTest::newRow("the file as it is") << int(QMessageBox::No) << QStringList{"1", ""} << false;
 }
 
-void TWindowTest::interruptedSaveOfferedAtOpen() {
+void TestWindow::interruptedSaveOfferedAtOpen() {
     QFETCH(int, answer);
     QFETCH(QStringList, firstColumn);
     QFETCH(bool, modified);
@@ -1050,7 +1053,7 @@ void TWindowTest::interruptedSaveOfferedAtOpen() {
     QVERIFY(!QFile::exists(copy));
 }
 
-void TWindowTest::outOfMemoryAtOpenKeepsTableAndListInStep() {
+void TestWindow::outOfMemoryAtOpenKeepsTableAndListInStep() {
 #ifdef Q_OS_WIN
     QSKIP("needs a limit on the process's address space (setrlimit), which Windows does not have");
 #else
@@ -1108,7 +1111,7 @@ void TWindowTest::outOfMemoryAtOpenKeepsTableAndListInStep() {
 #endif
 }
 
-void TWindowTest::addEditDeleteKeepTheTableInStep() {
+void TestWindow::addEditDeleteKeepTheTableInStep() {
     ModalAnswerer answerer;
     answerer.Then(SaveInEditor(QStringLiteral("Казань")));
     Key(Qt::Key_F2);
@@ -1152,7 +1155,7 @@ void TWindowTest::addEditDeleteKeepTheTableInStep() {
     QCOMPARE(Cell(0, 2), QString());
 }
 
-void TWindowTest::selectionRuleWithKeysAndClicks() {
+void TestWindow::selectionRuleWithKeysAndClicks() {
     AddTicket(1);
     AddTicket(2);
     AddTicket(3);
@@ -1194,7 +1197,7 @@ void TWindowTest::selectionRuleWithKeysAndClicks() {
     QCOMPARE(window->SelectedRow, 0);
 }
 
-void TWindowTest::tableTexts() {
+void TestWindow::tableTexts() {
     AddTicket(-42, QStringLiteral(" Москва  "), 20, 5, At(2016, 3, 5, 9, 5, 37));
     AddTicket(7, QStringLiteral("Рим"), -1, 1, At(2016, 3, 5, 0, 0, 0));
     AddTicket(8, QStringLiteral("Рим"), 19, 4, At(2016, 3, 5, 0, 0, 1));
@@ -1233,7 +1236,7 @@ void TWindowTest::tableTexts() {
     QCOMPARE(Cell(2, 3), QString());
 }
 
-void TWindowTest::shortcutsWinOverATextBoxOfAModelessWindow() {
+void TestWindow::shortcutsWinOverATextBoxOfAModelessWindow() {
     AddTicket(1);
     AddTicket(2);
     Rebuild();
@@ -1260,7 +1263,7 @@ void TWindowTest::shortcutsWinOverATextBoxOfAModelessWindow() {
     QCOMPARE(answerer.Seen().at(0).ObjectName, QStringLiteral("TicketDialog"));
 }
 
-void TWindowTest::shortcutsWaitWhileAModalWindowIsOpen() {
+void TestWindow::shortcutsWaitWhileAModalWindowIsOpen() {
     AddTicket(1);
     Rebuild();
     ClickRow(1);
@@ -1285,7 +1288,7 @@ void TWindowTest::shortcutsWaitWhileAModalWindowIsOpen() {
 }
 
 // Repaints the table now and reads the texts of one column, every row but the header.
-QStringList TWindowTest::ShownColumn(int col) {
+QStringList TestWindow::ShownColumn(int col) {
     StringGrid* grid = window->StringGrid1;
     grid->viewport()->repaint();
     grid->verticalHeader()->viewport()->repaint();
@@ -1296,7 +1299,7 @@ QStringList TWindowTest::ShownColumn(int col) {
 }
 
 // The steps of a command, with a repaint between the change of the list and the rebuild.
-void TWindowTest::repaintBetweenAListChangeAndTheRebuild_data() {
+void TestWindow::repaintBetweenAListChangeAndTheRebuild_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QStringList>("beforeRebuild");
     QTest::addColumn<QStringList>("afterRebuild");
@@ -1312,7 +1315,7 @@ void TWindowTest::repaintBetweenAListChangeAndTheRebuild_data() {
     QTest::newRow("edit the second") << "edit 2" << edited << edited;
 }
 
-void TWindowTest::repaintBetweenAListChangeAndTheRebuild() {
+void TestWindow::repaintBetweenAListChangeAndTheRebuild() {
     QFETCH(QString, change);
     AddTicket(1, QStringLiteral("Омск"));
     AddTicket(2, QStringLiteral("Рим"));
@@ -1334,7 +1337,7 @@ void TWindowTest::repaintBetweenAListChangeAndTheRebuild() {
     QTEST(ShownColumn(2), "afterRebuild");
 }
 
-void TWindowTest::errorBoxBetweenAListChangeAndItsRebuild() {
+void TestWindow::errorBoxBetweenAListChangeAndItsRebuild() {
     // A box that the window opens between freeing tickets and the rebuild.
     AddTicket(1);
     AddTicket(2);
@@ -1372,7 +1375,7 @@ void TWindowTest::errorBoxBetweenAListChangeAndItsRebuild() {
     QCOMPARE(ShownColumn(0), (QStringList{"7", ""}));
 }
 
-void TWindowTest::regionalSettingsChangeBetweenRebuilds() {
+void TestWindow::regionalSettingsChangeBetweenRebuilds() {
     const double departure = At(2016, 3, 5, 21, 5, 37);
     AddTicket(1, QStringLiteral("Омск"), 0, 0, departure);
     Rebuild();
@@ -1394,7 +1397,7 @@ void TWindowTest::regionalSettingsChangeBetweenRebuilds() {
     QCOMPARE(Cell(1, 1), DateTimeText(departure, SystemRegionalSettings()));
 }
 
-void TWindowTest::hugeTextCellOpenedAndScrolled() {
+void TestWindow::hugeTextCellOpenedAndScrolled() {
     const std::string huge(10'000'000, '\xe6'); // ж
     const QString path = folder->filePath(QStringLiteral("huge.txt"));
     for (int i = 0; i < 60; ++i)
@@ -1427,7 +1430,7 @@ void TWindowTest::hugeTextCellOpenedAndScrolled() {
     QCOMPARE(Cell(2, 3), QStringLiteral("Омск"));
 }
 
-void TWindowTest::lockedFileWaitShownAndCancelled_data() {
+void TestWindow::lockedFileWaitShownAndCancelled_data() {
     QTest::addColumn<bool>("saving"); // else opening
     QTest::newRow("open") << false;
     QTest::newRow("save") << true;
@@ -1436,7 +1439,7 @@ void TWindowTest::lockedFileWaitShownAndCancelled_data() {
 // Another program keeps the file locked: the windows go on running while the program waits, a
 // modal window says so and lets the user cancel, no command starts meanwhile, and the error box
 // says why the command ended.
-void TWindowTest::lockedFileWaitShownAndCancelled() {
+void TestWindow::lockedFileWaitShownAndCancelled() {
 #ifdef Q_OS_WIN
     QSKIP("the other program's lock is an flock");
 #else
@@ -1519,7 +1522,7 @@ void TWindowTest::lockedFileWaitShownAndCancelled() {
 #endif
 }
 
-void TWindowTest::nameThatIsNotUtf8OpensAndSavesBack_data() {
+void TestWindow::nameThatIsNotUtf8OpensAndSavesBack_data() {
     QTest::addColumn<QString>("way");
     QTest::newRow("open dialog") << QStringLiteral("dialog");
     QTest::newRow("dropped") << QStringLiteral("drop");
@@ -1527,7 +1530,7 @@ void TWindowTest::nameThatIsNotUtf8OpensAndSavesBack_data() {
 
 // An old name in CP1251, which the toolkit reads with U+FFFD: opened as any other, the caption
 // showing what can be read of it, and saved back under the same bytes.
-void TWindowTest::nameThatIsNotUtf8OpensAndSavesBack() {
+void TestWindow::nameThatIsNotUtf8OpensAndSavesBack() {
 #ifdef Q_OS_WIN
     QSKIP("Windows names are UTF-16");
 #else
@@ -1584,7 +1587,7 @@ void TWindowTest::nameThatIsNotUtf8OpensAndSavesBack() {
 int main(int argc, char* argv[]) {
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication app(argc, argv);
-    TWindowTest test;
+    TestWindow test;
     return QTest::qExec(&test, argc, argv);
 }
 
