@@ -35,8 +35,9 @@ if [ $target = linux ]; then
     if [ $# -gt 0 ]; then
         files=("$@")
     else
-        # The Windows file layer (src/system/*Windows.cpp) is built only by the cross-build.
-        mapfile -t files < <(find src -name '*.cpp' ! -path 'src/system/*Windows.cpp' | sort)
+        # The sources this build compiles: the Windows units are built only by the cross-build.
+        mapfile -t files < <(sed -n 's|^ *"file": "'"$(pwd -P)"'/\(src/.*\.cpp\)",\{0,1\}$|\1|p' \
+            "$db/compile_commands.json" | sort -u)
     fi
 else
     db=build/windows

@@ -77,8 +77,12 @@ bool OnWindowsPlatform() {
     return platform == u"windows" || platform == u"direct2d";
 }
 
+// A window's id on Windows is its handle, given as a number.
 HWND OwnerWindow(QWidget* owner) {
-    return owner ? reinterpret_cast<HWND>(owner->window()->winId()) : nullptr;
+    if (!owner)
+        return nullptr;
+    const WId id = owner->window()->winId();
+    return reinterpret_cast<HWND>(id); // NOLINT(performance-no-int-to-ptr)
 }
 
 std::wstring Wide(const QString& text) {
@@ -111,7 +115,7 @@ QString ChosenPath(IFileDialog& dialog) {
     if (FAILED(dialog.GetResult(item.Out())) ||
         FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)))
         return {};
-    const QString chosen = QDir::fromNativeSeparators(QString::fromWCharArray(path));
+    QString chosen = QDir::fromNativeSeparators(QString::fromWCharArray(path));
     ::CoTaskMemFree(path);
     return chosen;
 }
