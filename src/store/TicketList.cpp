@@ -7,7 +7,6 @@
 #include "store/TicketUnit.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <new>
 #include <string>
 
@@ -15,7 +14,6 @@ TTicket* TTicket::First = nullptr;
 TTicket* TTicket::Last = nullptr;
 bool TTicket::Modified = false;
 TicketHolder* TTicket::Holder = nullptr;
-std::uint16_t TTicket::HoldNow = 1;
 
 namespace {
 
@@ -51,8 +49,8 @@ TTicket::TTicket()
 
 void TTicket::SetFields(double departure, const std::string& from, const std::string& to,
                         std::int32_t number, std::int32_t company, std::int32_t cls) {
-    if (Held())
-        Release();
+    if (Holder)
+        Holder->Releasing(*this);
     const bool rekeyed =
         Listed && Keys.Ready() && !(number == Number && departure == DepartureTime);
     if (rekeyed)
@@ -145,28 +143,9 @@ void TTicket::BeginHold(TicketHolder& holder) {
     if (Holder && Holder != &holder)
         Holder->ReleasingAll();
     Holder = &holder;
-    NextHold();
 }
 
 void TTicket::EndHold(const TicketHolder& holder) noexcept {
-    if (Holder != &holder)
-        return;
-    Holder = nullptr;
-    NextHold();
-}
-
-void TTicket::NextHold() noexcept {
-    // No ticket has the next mark, so the tickets held are let go of without a walk; only once
-    // in 65 535 holds do the marks come round again, and then none of the list's old ones may
-    // match.
-    HoldNow = static_cast<std::uint16_t>(HoldNow == UINT16_MAX ? 1 : HoldNow + 1);
-    if (HoldNow == 1)
-        for (TTicket* ticket = First; ticket; ticket = ticket->Next)
-            ticket->HoldMark = 0;
-}
-
-void TTicket::Release() noexcept {
-    HoldMark = 0;
-    if (Holder)
-        Holder->Releasing(*this);
+    if (Holder == &holder)
+        Holder = nullptr;
 }

@@ -51,14 +51,14 @@ private:
 class TTicket;
 
 // What keeps pointers to tickets of the list in place of copies of them (the search window's
-// results). The list tells it before a ticket it holds changes or is freed, so that it copies that
-// ticket first; a ticket it no longer holds costs it nothing. One holder at a time: a new one
-// takes over once the one before has copied what it held.
+// results). While it holds, the list tells it before any ticket changes or is freed, so that it
+// copies that ticket first if it is one of its own. One holder at a time: a new one takes over
+// once the one before has copied what it held.
 class TicketHolder {
 public:
-    // `ticket`, held, is about to change or go: the holder copies it now and no longer reads it.
-    // It must not fail (it is called from the ticket's destructor): a copy that finds no memory
-    // shows as empty.
+    // `ticket` is about to change or go: if the holder holds it, it copies it now and no longer
+    // reads it. It must not fail (it is called from the ticket's destructor): a copy that finds no
+    // memory shows as empty. Constant time, on the whole.
     virtual void Releasing(const TTicket& ticket) noexcept = 0;
     // Every ticket of the list is about to go: the holder copies each it holds.
     virtual void ReleasingAll() noexcept = 0;
@@ -80,9 +80,6 @@ private:
     // Whether the ticket is in the list, so SetFields knows to move it in the list's index. It
     // sits in the padding before Next, so a ticket takes no more memory for it.
     bool Listed = false;
-    // The hold this ticket was last marked with; it is held while that is the current one, so
-    // that letting go of every held ticket is one step. In the padding as well.
-    std::uint16_t HoldMark = 0;
 
 public:
     TTicket* Next;
@@ -99,8 +96,8 @@ public:
     TTicket& operator=(const TTicket&) = delete;
     // A held ticket is copied by its holder first.
     ~TTicket() {
-        if (Held())
-            Release();
+        if (Holder)
+            Holder->Releasing(*this);
     }
 
     // Tickets come from large blocks rather than one heap allocation each (see TicketMemory.cpp);
@@ -132,15 +129,11 @@ public:
     // (doubles equal under ==). Constant time: the list keeps its tickets in a hash index.
     static bool Exists(std::int32_t number, double departure, const TTicket* leaveOut);
 
-    // Starts a hold for `holder`, in which it marks the tickets of the list it keeps pointers to:
-    // every ticket held before is let go of, a holder before this one having copied its own.
+    // Makes `holder` the one that keeps pointers to tickets of the list: SetFields, Clear and the
+    // ticket's destructor (so DeleteAt and FreeChain) tell it before they change or free a
+    // ticket. A holder before it copies what it held first.
     static void BeginHold(TicketHolder& holder);
-    // Marks a ticket of the list held by the current hold: SetFields, DeleteAt, Clear and the
-    // ticket's destructor tell the holder before they change or free it.
-    void Hold() { HoldMark = HoldNow; }
-    bool Held() const { return HoldMark == HoldNow; }
-    // Lets go of every ticket `holder` holds, unless another holder's hold has begun since: none
-    // of them is copied.
+    // `holder` holds no ticket any more, unless another holder has taken over since.
     static void EndHold(const TicketHolder& holder) noexcept;
 
     // Writes the whole list into the bound file, replacing its contents, and clears Modified.
@@ -153,18 +146,10 @@ public:
     static void LoadFromFile(TTextFile& file);
 
 private:
-    // Tells the holder of this held ticket, then no longer marks it held.
-    void Release() noexcept;
-    // Makes the current hold's mark one that no ticket has.
-    static void NextHold() noexcept;
-
     static TicketHolder* Holder;
-    // The current hold's mark; a ticket starts with 0, which is never one, and a mark is not
-    // used again before every ticket of the list is unmarked.
-    static std::uint16_t HoldNow;
 };
 
-// The hold's mark and the list's flag take no more memory.
+// A million tickets take 96 MB; nothing more may go into a ticket but into its padding.
 static_assert(sizeof(void*) != 8 || sizeof(TTicket) == 96);
 
 // Defined here, since the file reader makes every ticket of a file through it.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <span>
 
 namespace {
 
@@ -135,14 +136,19 @@ FoundTickets::Entry FoundTickets::CopyOf(const FoundTickets& copies, Entry entry
     return Entry{records++} << 1 | 1;
 }
 
-void FoundTickets::Hold(TTicket& ticket) {
+std::span<FoundTickets::Entry> FoundTickets::Room() {
     if (!holding) {
         TTicket::BeginHold(*this);
         holding = true;
     }
-    NewEntry() = reinterpret_cast<Entry>(&ticket);
-    ticket.Hold();
-    ++count;
+    const std::size_t block = count / BlockRecords;
+    if (block == entryBlocks.size())
+        entryBlocks.push_back(std::make_unique_for_overwrite<Entry[]>(BlockRecords));
+    return {entryBlocks[block].get() + count % BlockRecords, BlockRecords - count % BlockRecords};
+}
+
+void FoundTickets::Filled(std::size_t filled) {
+    count += filled;
 }
 
 void FoundTickets::Append(const TTicket& ticket) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +44,9 @@ private:
 };
 
 // The tickets a search found, a snapshot of them. Find keeps only a pointer to each ticket of the
-// list it found and holds it (TicketHolder): the list tells these before it changes or frees a
-// held ticket, and only then is that ticket copied, so a Find reads no text of the tickets it
-// finds and takes 8 bytes a ticket. A copy is a record of the fields the columns show, each field
+// list it found, holding them (TicketHolder): the list tells these before it changes or frees a
+// ticket, and only then is a held ticket copied, so a Find reads no text of the tickets it finds
+// and takes 8 bytes a ticket. A copy is a record of the fields the columns show, each field
 // kept as its column's type of field says (TicketColumns.cpp: numbers as their bytes, texts as
 // indices into the copies' distinct texts), so that on a list of a few hundred places a copy of
 // the six columns takes 28 bytes; the clipboard's copies are all such records. Pointers and
@@ -58,8 +59,8 @@ public:
     FoundTickets(const FoundTickets&) = delete;
     FoundTickets& operator=(const FoundTickets&) = delete;
 
-    // Holds a ticket of the list, in place of a copy.
-    void Hold(TTicket& ticket);
+    // Holds each ticket of the list, first to last, that `matches`, in place of a copy.
+    template <class Matches> void HoldEach(Matches matches);
     // A copy of a ticket.
     void Append(const TTicket& ticket);
     // A copy of another set's ticket.
@@ -85,6 +86,10 @@ private:
     Entry EntryAt(std::size_t index) const;
     // The entry after the last, which the callers fill and then count.
     Entry& NewEntry();
+    // The room for held tickets after the last in the block they go into; Filled counts the
+    // first `filled` of them.
+    std::span<Entry> Room();
+    void Filled(std::size_t filled);
     // A record of `ticket`'s copy.
     Entry CopyOf(const TTicket& ticket);
     Entry CopyOf(const FoundTickets& copies, Entry entry);
@@ -108,6 +113,20 @@ private:
     // How many entries heldAt was made over.
     std::size_t indexed = 0;
 };
+
+template <class Matches> void FoundTickets::HoldEach(Matches matches) {
+    const TTicket* ticket = TTicket::First;
+    while (ticket) {
+        const std::span<Entry> room = Room();
+        // Each ticket is written after the last match and stays only if it matches too.
+        std::size_t filled = 0;
+        for (; ticket && filled < room.size(); ticket = ticket->Next) {
+            room[filled] = reinterpret_cast<Entry>(ticket);
+            filled += matches(*ticket) ? 1 : 0;
+        }
+        Filled(filled);
+    }
+}
 
 // The found tickets as the ticket table wrote them when they were found; one empty row ends it.
 class FoundTicketsModel : public QAbstractTableModel, public RowCopier {
