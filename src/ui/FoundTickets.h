@@ -70,6 +70,8 @@ public:
     // Clear, and gives back the memory.
     void Forget();
     std::size_t Count() const { return count; }
+    // How many of them are copies, the rest held.
+    std::size_t Copies() const { return records; }
     // Cell `col` of ticket `index` as the ticket tables wrote it; no text outside the columns.
     QString CellText(std::size_t index, int col, const DateTimeFormatter& form) const;
 
