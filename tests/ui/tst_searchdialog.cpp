@@ -130,6 +130,8 @@ private:
     void ChooseField(const QString& itemText);
     void TypeValue(const QString& value);
     void Find(const QString& itemText, const QString& value);
+    // Ctrl+C over the block of results from one cell (1-based rows) to the other, clicked.
+    void CopyResultBlock(int fromCol, int fromRow, int toCol, int toRow);
 
     std::unique_ptr<StringGrid> source;
     TicketTableModel* table = nullptr;
@@ -181,6 +183,17 @@ void TestSearchDialog::Find(const QString& itemText, const QString& value) {
     ChooseField(itemText);
     TypeValue(value);
     QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
+}
+
+void TestSearchDialog::CopyResultBlock(int fromCol, int fromRow, int toCol, int toRow) {
+    StringGrid* results = dialog->StringGrid1;
+    const auto cell = [results](int col, int row) {
+        return results->visualRect(results->model()->index(row - 1, col)).center();
+    };
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell(fromCol, fromRow));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(toCol, toRow));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
 }
 
 void TestSearchDialog::windowLooks() {
@@ -391,14 +404,8 @@ void TestSearchDialog::copyTakesTheHighlightedResults() {
     FillSource(Tickets);
     Find("Пункт отправления", "Москва");
     StringGrid* results = dialog->StringGrid1;
-    const auto cell = [results](int col, int row) {
-        return results->visualRect(results->model()->index(row - 1, col)).center();
-    };
     // A block over two cells of each found row takes the rows whole.
-    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell(2, 1));
-    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(3, 2));
-    QApplication::clipboard()->clear();
-    QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+    CopyResultBlock(2, 1, 3, 2);
     const QString copied = Tickets[0].join(QLatin1Char('\t')) + QLatin1Char('\n') +
                            Tickets[2].join(QLatin1Char('\t')) + QLatin1Char('\n');
     QCOMPARE(QApplication::clipboard()->text(), copied);
@@ -553,14 +560,7 @@ void TestSearchDialog::resultsStayWhenTheirTicketsChange() {
     QCOMPARE(AllRows(*dialog->StringGrid1), before);
 
     // Copied as they show.
-    StringGrid* results = dialog->StringGrid1;
-    const auto cell = [results](int col, int row) {
-        return results->visualRect(results->model()->index(row - 1, col)).center();
-    };
-    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell(0, 1));
-    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(5, 2));
-    QApplication::clipboard()->clear();
-    QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+    CopyResultBlock(0, 1, 5, 2);
     QCOMPARE(QApplication::clipboard()->text(),
              Tickets[0].join(QLatin1Char('\t')) + QLatin1Char('\n') +
                  Tickets[2].join(QLatin1Char('\t')) + QLatin1Char('\n'));
