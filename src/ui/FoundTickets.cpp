@@ -264,7 +264,7 @@ void FoundTickets::ReleasingAll() noexcept {
         }
     }
     holding = false;
-    heldAt.clear();
+    heldAt = decltype(heldAt)();
 }
 
 int FoundTicketsModel::rowCount(const QModelIndex& parent) const {
