@@ -7,7 +7,8 @@
 // Realistic lists (bench/support/RealisticTickets.h: 150 cities with a skewed spread, twenty
 // airlines and five classes) searched by each of the six fields, the most used value and a rare
 // one; and the synthetic list of the older figures (every ticket from Москва to
-// Санкт-Петербург), searched for no row and for every row.
+// Санкт-Петербург), searched for no row and for every row. Then what an Edit, a Delete and New
+// cost once a Find holds every ticket of that list, and with none held.
 //
 //   QT_QPA_PLATFORM=offscreen build/default/bench/ui/search_bench [--benchmark_filter=...]
 //   SEARCH_BENCH_TICKETS=10000000 ... for a list of ten million (default one million)
@@ -204,6 +205,58 @@ void Find(benchmark::State& state, Data kind, int field, const QString& given) {
     dialog.BtnResetClick();
 }
 
+// What the list's changes cost once the results hold the tickets of a Find of every ticket of
+// the synthetic list, each beside the same change with the results reset first (none held): an
+// Edit of a found ticket (the first after the Find, which makes the holder's index of its
+// tickets), a Delete of the first, and New, which copies every ticket held before the list goes.
+enum class Change { Edit, Delete, New };
+
+void ChangeAfterFind(benchmark::State& state, Change change, bool held) {
+    for (auto _ : state) {
+        Table& table = TableOf(Data::Synthetic, ListSize());
+        TSearchDialog& dialog = *table.Dialog;
+        dialog.CmbField->SetItemIndex(FromField);
+        dialog.EditValue->setText(TopCity);
+        dialog.BtnFindClick();
+        if (!held)
+            dialog.BtnResetClick();
+        QElapsedTimer clock;
+        clock.start();
+        switch (change) {
+        case Change::Edit: {
+            TTicket& ticket = *TTicket::GetAt(table.Tickets / 2);
+            ticket.SetFields(ticket.DepartureTime, "elsewhere", ticket.ToPoint, ticket.Number,
+                             ticket.CompanyIndex, ticket.ClassIndex);
+            table.Model->TicketChanged(table.Tickets / 2);
+            break;
+        }
+        case Change::Delete:
+            table.Model->DeleteAt(1);
+            break;
+        case Change::New:
+            table.Model->Clear();
+            break;
+        }
+        state.SetIterationTime(Seconds(clock));
+        // The next iteration's list as this one's was.
+        if (change == Change::New)
+            table.Tickets = 0;
+        else if (change == Change::Delete)
+            table.Model->Add(
+                std::make_unique<TTicket>(42434.37890625, "\xcc\xee\xf1\xea\xe2\xe0", "", 0, 4, 4));
+        dialog.BtnResetClick();
+    }
+    state.counters["held"] = held ? ListSize() : 0;
+}
+
+void RegisterChange(const char* name, Change change, bool held) {
+    benchmark::RegisterBenchmark(
+        name, [=](benchmark::State& state) { ChangeAfterFind(state, change, held); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(change == Change::New ? 5 : 20);
+}
+
 void Register(const char* name, Data kind, int field, const QString& value) {
     benchmark::RegisterBenchmark(name,
                                  [=](benchmark::State& state) { Find(state, kind, field, value); })
@@ -229,6 +282,12 @@ void RegisterAll() {
     Register("Realistic/Class/few", Data::Realistic, ClassField, classes.last());
     Register("Synthetic/From/none", Data::Synthetic, FromField, QStringLiteral("Казань"));
     Register("Synthetic/From/every", Data::Synthetic, FromField, TopCity);
+    RegisterChange("Held/Edit/none", Change::Edit, false);
+    RegisterChange("Held/Edit/every", Change::Edit, true);
+    RegisterChange("Held/Delete/none", Change::Delete, false);
+    RegisterChange("Held/Delete/every", Change::Delete, true);
+    RegisterChange("Held/New/none", Change::New, false);
+    RegisterChange("Held/New/every", Change::New, true);
 }
 
 } // namespace

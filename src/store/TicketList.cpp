@@ -13,6 +13,7 @@
 TTicket* TTicket::First = nullptr;
 TTicket* TTicket::Last = nullptr;
 bool TTicket::Modified = false;
+TicketHolder* TTicket::Holder = nullptr;
 
 namespace {
 
@@ -48,6 +49,8 @@ TTicket::TTicket()
 
 void TTicket::SetFields(double departure, const std::string& from, const std::string& to,
                         std::int32_t number, std::int32_t company, std::int32_t cls) {
+    if (Holder)
+        Holder->Releasing(*this);
     const bool rekeyed =
         Listed && Keys.Ready() && !(number == Number && departure == DepartureTime);
     if (rekeyed)
@@ -76,6 +79,11 @@ void TTicket::Add(TTicket* ticket) {
 }
 
 void TTicket::Clear() {
+    if (Holder) {
+        TicketHolder* holder = Holder;
+        holder->ReleasingAll();
+        EndHold(*holder);
+    }
     if (First)
         FreeChain(First);
     Keys.Clear();
@@ -129,4 +137,15 @@ void IndexListForDuplicates() noexcept {
 bool TTicket::Exists(std::int32_t number, double departure, const TTicket* leaveOut) {
     EnsureKeys();
     return Keys.Contains(number, departure, leaveOut);
+}
+
+void TTicket::BeginHold(TicketHolder& holder) {
+    if (Holder && Holder != &holder)
+        Holder->ReleasingAll();
+    Holder = &holder;
+}
+
+void TTicket::EndHold(const TicketHolder& holder) noexcept {
+    if (Holder == &holder)
+        Holder = nullptr;
 }

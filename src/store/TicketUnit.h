@@ -48,6 +48,25 @@ private:
     std::string BoundPath;
 };
 
+class TTicket;
+
+// What keeps pointers to tickets of the list in place of copies of them (the search window's
+// results). While it holds, the list tells it before any ticket changes or is freed, so that it
+// copies that ticket first if it is one of its own. One holder at a time: a new one takes over
+// once the one before has copied what it held.
+class TicketHolder {
+public:
+    // `ticket` is about to change or go: if the holder holds it, it copies it now and no longer
+    // reads it. It must not fail (it is called from the ticket's destructor): a copy that finds no
+    // memory shows as empty. Constant time, on the whole.
+    virtual void Releasing(const TTicket& ticket) noexcept = 0;
+    // Every ticket of the list is about to go: the holder copies each it holds.
+    virtual void ReleasingAll() noexcept = 0;
+
+protected:
+    ~TicketHolder() = default;
+};
+
 class TTicket {
 public:
     double DepartureTime;
@@ -75,6 +94,11 @@ public:
             std::int32_t company, std::int32_t cls);
     TTicket(const TTicket&) = delete;
     TTicket& operator=(const TTicket&) = delete;
+    // A held ticket is copied by its holder first.
+    ~TTicket() {
+        if (Holder)
+            Holder->Releasing(*this);
+    }
 
     // Tickets come from large blocks rather than one heap allocation each (see TicketMemory.cpp);
     // `new TTicket` and `delete ticket` are used as usual.
@@ -105,6 +129,13 @@ public:
     // (doubles equal under ==). Constant time: the list keeps its tickets in a hash index.
     static bool Exists(std::int32_t number, double departure, const TTicket* leaveOut);
 
+    // Makes `holder` the one that keeps pointers to tickets of the list: SetFields, Clear and the
+    // ticket's destructor (so DeleteAt and FreeChain) tell it before they change or free a
+    // ticket. A holder before it copies what it held first.
+    static void BeginHold(TicketHolder& holder);
+    // `holder` holds no ticket any more, unless another holder has taken over since.
+    static void EndHold(const TicketHolder& holder) noexcept;
+
     // Writes the whole list into the bound file, replacing its contents, and clears Modified.
     // The list goes into a new file beside it that then takes its place, so on failure the file
     // is as it was, and the list and Modified are unchanged. Only regular files are written.
@@ -113,7 +144,13 @@ public:
     // completely stay appended and the one being read is dropped. Only regular files are read:
     // a pipe, device or socket is refused at once.
     static void LoadFromFile(TTextFile& file);
+
+private:
+    static TicketHolder* Holder;
 };
+
+// A million tickets take 96 MB; nothing more may go into a ticket but into its padding.
+static_assert(sizeof(void*) != 8 || sizeof(TTicket) == 96);
 
 // Defined here, since the file reader makes every ticket of a file through it.
 inline TTicket::TTicket(double departure, std::string from, std::string to, std::int32_t number,

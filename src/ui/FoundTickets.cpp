@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <span>
 
 namespace {
 
@@ -89,35 +91,180 @@ void FoundTexts::Clear() {
 FoundTickets::FoundTickets()
     : recordSize(KeptTicketSize()) {}
 
-unsigned char* FoundTickets::NewRecord() {
+FoundTickets::~FoundTickets() {
+    TTicket::EndHold(*this);
+}
+
+FoundTickets::Entry& FoundTickets::EntryAt(std::size_t index) {
+    return entryBlocks[index / BlockRecords][index % BlockRecords];
+}
+
+FoundTickets::Entry FoundTickets::EntryAt(std::size_t index) const {
+    return entryBlocks[index / BlockRecords][index % BlockRecords];
+}
+
+FoundTickets::Entry& FoundTickets::NewEntry() {
     const std::size_t block = count / BlockRecords;
-    if (block == blocks.size())
-        blocks.push_back(
+    if (block == entryBlocks.size())
+        entryBlocks.push_back(std::make_unique_for_overwrite<Entry[]>(BlockRecords));
+    return entryBlocks[block][count % BlockRecords];
+}
+
+unsigned char* FoundTickets::NewRecord() {
+    const std::size_t block = records / BlockRecords;
+    if (block == recordBlocks.size())
+        recordBlocks.push_back(
             std::make_unique_for_overwrite<unsigned char[]>(BlockRecords * recordSize));
-    return blocks[block].get() + count % BlockRecords * recordSize;
+    return recordBlocks[block].get() + records % BlockRecords * recordSize;
 }
 
 const unsigned char* FoundTickets::RecordAt(std::size_t index) const {
-    return blocks[index / BlockRecords].get() + index % BlockRecords * recordSize;
+    return recordBlocks[index / BlockRecords].get() + index % BlockRecords * recordSize;
+}
+
+FoundTickets::Entry FoundTickets::CopyOf(const TTicket& ticket) {
+    KeepTicketColumns(ticket, NewRecord(), texts);
+    return Entry{records++} << 1 | 1;
+}
+
+FoundTickets::Entry FoundTickets::CopyOf(const FoundTickets& copies, Entry entry) {
+    if (entry == Lost)
+        return Lost;
+    if (!(entry & 1))
+        return CopyOf(*reinterpret_cast<const TTicket*>(entry));
+    KeepTicketColumnsAgain(copies.RecordAt(entry >> 1), copies.texts, NewRecord(), texts);
+    return Entry{records++} << 1 | 1;
+}
+
+std::span<FoundTickets::Entry> FoundTickets::Room() {
+    if (!holding) {
+        TTicket::BeginHold(*this);
+        holding = true;
+    }
+    const std::size_t block = count / BlockRecords;
+    if (block == entryBlocks.size())
+        entryBlocks.push_back(std::make_unique_for_overwrite<Entry[]>(BlockRecords));
+    return {entryBlocks[block].get() + count % BlockRecords, BlockRecords - count % BlockRecords};
+}
+
+void FoundTickets::Filled(std::size_t filled) {
+    count += filled;
 }
 
 void FoundTickets::Append(const TTicket& ticket) {
-    KeepTicketColumns(ticket, NewRecord(), texts);
+    Entry& entry = NewEntry();
+    entry = CopyOf(ticket);
     ++count;
 }
 
 void FoundTickets::Append(const FoundTickets& copies, std::size_t index) {
-    KeepTicketColumnsAgain(copies.RecordAt(index), copies.texts, NewRecord(), texts);
+    Entry& entry = NewEntry();
+    entry = CopyOf(copies, copies.EntryAt(index));
     ++count;
 }
 
+void FoundTickets::LetGo() noexcept {
+    if (holding)
+        TTicket::EndHold(*this);
+    holding = false;
+    heldAt.clear();
+}
+
 void FoundTickets::Clear() {
+    LetGo();
     count = 0;
+    records = 0;
     texts.Clear();
 }
 
+void FoundTickets::Forget() {
+    Clear();
+    entryBlocks = decltype(entryBlocks)();
+    recordBlocks = decltype(recordBlocks)();
+    heldAt = decltype(heldAt)();
+    texts = FoundTexts();
+}
+
 QString FoundTickets::CellText(std::size_t index, int col, const DateTimeFormatter& form) const {
-    return KeptCellText(RecordAt(index), col, texts, form);
+    const Entry entry = EntryAt(index);
+    if (entry == Lost)
+        return {};
+    if (entry & 1)
+        return KeptCellText(RecordAt(entry >> 1), col, texts, form);
+    return TicketCellText(*reinterpret_cast<const TTicket*>(entry), col, form);
+}
+
+namespace {
+
+std::size_t SlotOfTicket(const TTicket* ticket, std::size_t slots) {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(ticket));
+    return static_cast<std::size_t>((address >> 4) * 0x9E3779B97F4A7C15u >> 32) & (slots - 1);
+}
+
+} // namespace
+
+void FoundTickets::IndexHeld() {
+    std::size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    heldAt.assign(slots, 0);
+    indexed = count;
+    for (std::size_t index = 0; index < count; ++index) {
+        const Entry entry = EntryAt(index);
+        if (entry & 1)
+            continue;
+        std::size_t slot = SlotOfTicket(reinterpret_cast<const TTicket*>(entry), slots);
+        while (heldAt[slot] != 0)
+            slot = (slot + 1) & (slots - 1);
+        heldAt[slot] = static_cast<std::uint32_t>(index + 1);
+    }
+}
+
+FoundTickets::Entry* FoundTickets::EntryHolding(const TTicket& ticket) {
+    const auto address = reinterpret_cast<Entry>(&ticket);
+    if (heldAt.empty() || indexed != count) {
+        try {
+            IndexHeld();
+        } catch (const std::bad_alloc&) {
+            heldAt.clear();
+            for (std::size_t index = 0; index < count; ++index)
+                if (EntryAt(index) == address)
+                    return &EntryAt(index);
+            return nullptr;
+        }
+    }
+    // A ticket copied before keeps its slot, its entry now a record's.
+    for (std::size_t slot = SlotOfTicket(&ticket, heldAt.size()); heldAt[slot] != 0;
+         slot = (slot + 1) & (heldAt.size() - 1))
+        if (EntryAt(heldAt[slot] - 1) == address)
+            return &EntryAt(heldAt[slot] - 1);
+    return nullptr;
+}
+
+void FoundTickets::Releasing(const TTicket& ticket) noexcept {
+    Entry* entry = EntryHolding(ticket);
+    if (!entry)
+        return;
+    try {
+        *entry = CopyOf(ticket);
+    } catch (const std::bad_alloc&) {
+        *entry = Lost;
+    }
+}
+
+void FoundTickets::ReleasingAll() noexcept {
+    for (std::size_t index = 0; index < count; ++index) {
+        Entry& entry = EntryAt(index);
+        if (entry & 1)
+            continue;
+        try {
+            entry = CopyOf(*reinterpret_cast<const TTicket*>(entry));
+        } catch (const std::bad_alloc&) {
+            entry = Lost;
+        }
+    }
+    holding = false;
+    heldAt = decltype(heldAt)();
 }
 
 int FoundTicketsModel::rowCount(const QModelIndex& parent) const {
@@ -167,7 +314,7 @@ void FoundTicketsModel::ShowFound(const std::function<void(FoundTickets&)>& find
 
 void FoundTicketsModel::Reset() {
     beginResetModel();
-    found = {};
+    found.Forget();
     dateForm = nullptr;
     endResetModel();
 }

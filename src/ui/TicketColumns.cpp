@@ -143,13 +143,12 @@ QString CellOf(const TTicket& ticket, const DateTimeFormatter& form) {
     return Text(ticket.*Field, form);
 }
 
-// The rule's test is known here, so the walk calls no function for each ticket.
+// The rule's test is known here, so the walk calls no function for each ticket. The tickets
+// found are held rather than copied: one is copied only if the list changes or frees it.
 template <auto Field, auto Rule>
 void FindBy(const QString& value, const DateTimeFormatter& form, FoundTickets& found) {
     auto matches = Rule(value, form);
-    for (const TTicket* ticket = TTicket::First; ticket; ticket = ticket->Next)
-        if (matches(ticket->*Field))
-            found.Append(*ticket);
+    found.HoldEach([&matches](const TTicket& ticket) { return matches(ticket.*Field); });
 }
 
 template <auto Field> void KeepOf(const TTicket& ticket, unsigned char* kept, FoundTexts& texts) {

@@ -28,7 +28,7 @@ struct TicketColumn {
     QStringView SearchName;
     // The cell's text of a ticket of the list.
     QString (*Text)(const TTicket& ticket, const DateTimeFormatter& form);
-    // Appends to `found` a copy of each ticket of the list, first to last, whose field shows as
+    // Appends to `found`, held, each ticket of the list, first to last, whose field shows as
     // `value`.
     void (*Find)(const QString& value, const DateTimeFormatter& form, FoundTickets& found);
 

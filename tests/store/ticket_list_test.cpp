@@ -7,9 +7,11 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 class TicketListTest : public QObject {
@@ -44,7 +46,29 @@ private Q_SLOTS:
     void clearOnEmptyListClearsModified();
     void freedTicketsMakeRoomForNewOnes();
     void clearFreesTenMillionTickets();
+    void holderIsToldBeforeATicketChangesOrGoes_data();
+    void holderIsToldBeforeATicketChangesOrGoes();
+    void holderLetGoOfIsToldNothing();
+    void nextHolderTakesOverOnceTheOneBeforeCopied();
 };
+
+namespace {
+
+// Notes what the list tells it, and what each ticket it is told of still held then.
+class NotingHolder : public TicketHolder {
+public:
+    void Releasing(const TTicket& ticket) noexcept override {
+        Told.push_back(ticket.Number);
+        Seen.push_back(ticket.FromPoint);
+    }
+    void ReleasingAll() noexcept override { ++ToldAll; }
+
+    std::vector<std::int32_t> Told;
+    std::vector<std::string> Seen;
+    int ToldAll = 0;
+};
+
+} // namespace
 
 void TicketListTest::newTicketDepartsNow() {
     const double before = NowDateTime();
@@ -497,6 +521,80 @@ void TicketListTest::clearFreesTenMillionTickets() {
     QVERIFY(TTicket::First == nullptr);
     QVERIFY(TTicket::Last == nullptr);
     QCOMPARE(TTicket::Modified, false);
+}
+
+void TicketListTest::holderIsToldBeforeATicketChangesOrGoes_data() {
+    QTest::addColumn<int>("change");
+    QTest::newRow("edit") << 0;
+    QTest::newRow("delete") << 1;
+    QTest::newRow("a chain freed") << 2;
+    QTest::newRow("a ticket of no list freed") << 3;
+}
+
+// Each is told with the ticket as it was, before it changes or is freed.
+void TicketListTest::holderIsToldBeforeATicketChangesOrGoes() {
+    QFETCH(int, change);
+    AddNumbered(3);
+    NotingHolder holder;
+    TTicket::BeginHold(holder);
+    switch (change) {
+    case 0:
+        TTicket::GetAt(2)->SetFields(1, "elsewhere", "to", 20, 1, 1);
+        break;
+    case 1:
+        TTicket::DeleteAt(2);
+        break;
+    case 2: {
+        auto* chain = new TTicket(0, "from", "", 7, 0, 0);
+        chain->Next = new TTicket(0, "from", "", 8, 0, 0);
+        TTicket::FreeChain(chain);
+        break;
+    }
+    default:
+        delete new TTicket(0, "from", "", 9, 0, 0);
+    }
+    const std::vector<std::vector<std::int32_t>> told = {{2}, {2}, {7, 8}, {9}};
+    QCOMPARE(holder.Told, told[static_cast<std::size_t>(change)]);
+    for (const std::string& from : holder.Seen)
+        QCOMPARE(from, std::string("from"));
+    QCOMPARE(holder.ToldAll, 0);
+
+    // Clear tells it once for the whole list, and then no more of each ticket freed.
+    holder.Told.clear();
+    TTicket::Clear();
+    QCOMPARE(holder.ToldAll, 1);
+    QVERIFY(holder.Told.empty());
+    AddNumbered(1);
+    TTicket::DeleteAt(1);
+    QVERIFY(holder.Told.empty());
+}
+
+void TicketListTest::holderLetGoOfIsToldNothing() {
+    AddNumbered(2);
+    NotingHolder holder;
+    TTicket::BeginHold(holder);
+    TTicket::EndHold(holder);
+    TTicket::GetAt(1)->SetFields(1, "", "", 5, 0, 0);
+    TTicket::DeleteAt(2);
+    TTicket::Clear();
+    QVERIFY(holder.Told.empty());
+    QCOMPARE(holder.ToldAll, 0);
+}
+
+void TicketListTest::nextHolderTakesOverOnceTheOneBeforeCopied() {
+    AddNumbered(2);
+    NotingHolder first;
+    NotingHolder second;
+    TTicket::BeginHold(first);
+    TTicket::BeginHold(first); // a holder beginning again copies nothing
+    QCOMPARE(first.ToldAll, 0);
+    TTicket::BeginHold(second);
+    QCOMPARE(first.ToldAll, 1);
+    TTicket::EndHold(first); // no longer the holder: changes nothing
+    TTicket::DeleteAt(1);
+    QVERIFY(first.Told.empty());
+    QCOMPARE(second.Told, std::vector<std::int32_t>{1});
+    TTicket::EndHold(second);
 }
 
 QTEST_GUILESS_MAIN(TicketListTest)

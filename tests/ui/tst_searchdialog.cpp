@@ -117,6 +117,9 @@ private Q_SLOTS:
     void noTicketsReadsNoRow();
     void noFieldChosenResetsThenFails();
     void resultsAreASnapshot();
+    void resultsStayWhenTheirTicketsChange_data();
+    void resultsStayWhenTheirTicketsChange();
+    void findAgainAfterEditsHoldsTheTicketsAsTheyAreNow();
     void closeAndShowAgainKeepsEverything();
     void enterAndEscapeDoNothing();
     void valueOfAnyLength();
@@ -127,6 +130,8 @@ private:
     void ChooseField(const QString& itemText);
     void TypeValue(const QString& value);
     void Find(const QString& itemText, const QString& value);
+    // Ctrl+C over the block of results from one cell (1-based rows) to the other, clicked.
+    void CopyResultBlock(int fromCol, int fromRow, int toCol, int toRow);
 
     std::unique_ptr<StringGrid> source;
     TicketTableModel* table = nullptr;
@@ -178,6 +183,17 @@ void TestSearchDialog::Find(const QString& itemText, const QString& value) {
     ChooseField(itemText);
     TypeValue(value);
     QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
+}
+
+void TestSearchDialog::CopyResultBlock(int fromCol, int fromRow, int toCol, int toRow) {
+    StringGrid* results = dialog->StringGrid1;
+    const auto cell = [results](int col, int row) {
+        return results->visualRect(results->model()->index(row - 1, col)).center();
+    };
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell(fromCol, fromRow));
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(toCol, toRow));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
 }
 
 void TestSearchDialog::windowLooks() {
@@ -388,14 +404,8 @@ void TestSearchDialog::copyTakesTheHighlightedResults() {
     FillSource(Tickets);
     Find("Пункт отправления", "Москва");
     StringGrid* results = dialog->StringGrid1;
-    const auto cell = [results](int col, int row) {
-        return results->visualRect(results->model()->index(row - 1, col)).center();
-    };
     // A block over two cells of each found row takes the rows whole.
-    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, cell(2, 1));
-    QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(3, 2));
-    QApplication::clipboard()->clear();
-    QTest::keyClick(results, Qt::Key_C, Qt::ControlModifier);
+    CopyResultBlock(2, 1, 3, 2);
     const QString copied = Tickets[0].join(QLatin1Char('\t')) + QLatin1Char('\n') +
                            Tickets[2].join(QLatin1Char('\t')) + QLatin1Char('\n');
     QCOMPARE(QApplication::clipboard()->text(), copied);
@@ -484,6 +494,102 @@ void TestSearchDialog::resultsAreASnapshot() {
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed({Tickets[0], Tickets[2]}));
     QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
     QCOMPARE(AllRows(*dialog->StringGrid1), Framed({}));
+}
+
+// What the list may do to the tickets found (rows 1 and 3 of Tickets, from Москва) after the Find.
+enum class ListChange {
+    EditFound,
+    EditFoundTwice,
+    EditOther,
+    DeleteFound,
+    DeleteAll,
+    EditThenDelete,
+    Clear
+};
+Q_DECLARE_METATYPE(ListChange)
+
+void TestSearchDialog::resultsStayWhenTheirTicketsChange_data() {
+    QTest::addColumn<ListChange>("change");
+    QTest::newRow("edit of a found ticket") << ListChange::EditFound;
+    QTest::newRow("the same ticket edited twice") << ListChange::EditFoundTwice;
+    QTest::newRow("edit of a ticket not found") << ListChange::EditOther;
+    QTest::newRow("delete of a found ticket") << ListChange::DeleteFound;
+    QTest::newRow("delete of every ticket") << ListChange::DeleteAll;
+    QTest::newRow("edit, then delete") << ListChange::EditThenDelete;
+    QTest::newRow("new or open: the list cleared") << ListChange::Clear;
+}
+
+void TestSearchDialog::resultsStayWhenTheirTicketsChange() {
+    QFETCH(ListChange, change);
+    FillSource(Tickets);
+    Find("Пункт отправления", "Москва");
+    const Rows before = Framed({Tickets[0], Tickets[2]});
+    QCOMPARE(AllRows(*dialog->StringGrid1), before);
+    // A text longer than any kept in a ticket itself, so that a freed one would be read.
+    const std::string rome = CodePage::ToBytes(QStringLiteral("Рим, аэропорт Фьюмичино"));
+    auto edit = [&](int position) {
+        TTicket::GetAt(position)->SetFields(40000.25, rome, rome, 99, 1, 1);
+    };
+    switch (change) {
+    case ListChange::EditFound:
+        edit(3);
+        break;
+    case ListChange::EditFoundTwice:
+        edit(1);
+        edit(1);
+        break;
+    case ListChange::EditOther:
+        edit(2);
+        break;
+    case ListChange::DeleteFound:
+        table->DeleteAt(1);
+        break;
+    case ListChange::DeleteAll:
+        while (TTicket::Count() > 0)
+            table->DeleteAt(1);
+        break;
+    case ListChange::EditThenDelete:
+        edit(3);
+        table->DeleteAt(3);
+        break;
+    case ListChange::Clear:
+        table->Clear();
+        break;
+    }
+    FillSource({Tickets[1], Tickets[3]}); // the freed tickets' memory taken again
+    QCOMPARE(AllRows(*dialog->StringGrid1), before);
+
+    // Copied as they show.
+    CopyResultBlock(0, 1, 5, 2);
+    QCOMPARE(QApplication::clipboard()->text(),
+             Tickets[0].join(QLatin1Char('\t')) + QLatin1Char('\n') +
+                 Tickets[2].join(QLatin1Char('\t')) + QLatin1Char('\n'));
+}
+
+void TestSearchDialog::findAgainAfterEditsHoldsTheTicketsAsTheyAreNow() {
+    FillSource(Tickets);
+    Find("Пункт отправления", "Москва");
+    const std::string moscow = CodePage::ToBytes(QStringLiteral("Москва"));
+    const std::string rome = CodePage::ToBytes(QStringLiteral("Рим"));
+    auto moveTo = [](int position, const std::string& from) {
+        const TTicket& t = *TTicket::GetAt(position);
+        TTicket::GetAt(position)->SetFields(t.DepartureTime, from, t.ToPoint, t.Number,
+                                            t.CompanyIndex, t.ClassIndex);
+    };
+    moveTo(1, rome);
+    moveTo(2, moscow);
+    QTest::mouseClick(dialog->BtnFind, Qt::LeftButton);
+    QStringList second = Tickets[1];
+    second[2] = QStringLiteral("Москва");
+    const Rows now = Framed({second, Tickets[2]});
+    QCOMPARE(AllRows(*dialog->StringGrid1), now);
+
+    // Held by this Find, and copied before they change again.
+    moveTo(2, rome);
+    table->DeleteAt(3);
+    QCOMPARE(AllRows(*dialog->StringGrid1), now);
+    table->Clear();
+    QCOMPARE(AllRows(*dialog->StringGrid1), now);
 }
 
 void TestSearchDialog::closeAndShowAgainKeepsEverything() {
@@ -593,6 +699,10 @@ private Q_SLOTS:
     void copiesReadBackAsTheTickets_data();
     void copiesReadBackAsTheTickets();
     void textsDifferingInOneByteStayApart();
+    void heldTicketsReadBackThroughChanges_data();
+    void heldTicketsReadBackThroughChanges();
+    void onlyTicketsStillHeldAreCopied();
+    void cleanup() { TTicket::Clear(); }
 };
 
 // Departures near the one before and far from it, equal to it, and the odd values a file may hold.
@@ -705,6 +815,96 @@ void TestFoundTickets::textsDifferingInOneByteStayApart() {
         for (int col : {2, 3}) // the departure and destination points
             if (found.CellText(index, col, form) != TicketCellText(*tickets[index], col, form))
                 QFAIL(qPrintable(QStringLiteral("copy %1 differs").arg(index)));
+}
+
+namespace {
+
+// Each cell of each ticket as the table writes it.
+std::vector<QStringList> CellsOf(const FoundTickets& found, const DateTimeFormatter& form) {
+    std::vector<QStringList> cells;
+    for (std::size_t index = 0; index < found.Count(); ++index) {
+        QStringList row;
+        for (int col = 0; col < TicketColumnCount(); ++col)
+            row << found.CellText(index, col, form);
+        cells.push_back(row);
+    }
+    return cells;
+}
+
+void HoldEveryOther(FoundTickets& found) {
+    found.HoldEach([](const TTicket& ticket) { return ticket.Number % 2 == 0; });
+}
+
+} // namespace
+
+void TestFoundTickets::heldTicketsReadBackThroughChanges_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("one") << 1;
+    QTest::newRow("several blocks") << 150'000;
+}
+
+// Held tickets changed, deleted and freed by the thousand, in any order, read back as they were
+// when held; the list tells of each through the holder's index of them.
+void TestFoundTickets::heldTicketsReadBackThroughChanges() {
+    QFETCH(int, count);
+    for (int i = 0; i < count * 2; ++i)
+        TTicket::Add(new TTicket(DepartureOf(i), "from " + std::to_string(i % 300),
+                                 std::string(20, 'z') + std::to_string(i), i, i % 20, i % 5));
+    FoundTickets found;
+    HoldEveryOther(found);
+    QCOMPARE(found.Count(), static_cast<std::size_t>(count));
+    QCOMPARE(found.Copies(), std::size_t{0});
+    const DateTimeFormatter form(RussianSettings());
+    const std::vector<QStringList> held = CellsOf(found, form);
+    for (std::int32_t position = 1; position <= TTicket::Count(); position += 3)
+        TTicket::GetAt(position)->SetFields(1, "elsewhere", std::string(30, 'y'), -position, 3, 3);
+    for (std::int32_t position = TTicket::Count(); position >= 1; position -= 7)
+        TTicket::DeleteAt(position);
+    QCOMPARE(CellsOf(found, form), held);
+    TTicket::Clear();
+    QCOMPARE(found.Copies(), found.Count());
+    QCOMPARE(CellsOf(found, form), held);
+
+    // And copies of them, as the clipboard takes them.
+    FoundTickets again;
+    for (std::size_t index = 0; index < found.Count(); ++index)
+        again.Append(found, index);
+    QCOMPARE(CellsOf(again, form), held);
+}
+
+// A ticket is copied once, before it first changes, and only while it is held.
+void TestFoundTickets::onlyTicketsStillHeldAreCopied() {
+    for (int i = 0; i < 4; ++i)
+        TTicket::Add(new TTicket(40000, "from", "to", i, 0, 0));
+    FoundTickets found;
+    HoldEveryOther(found); // 0 and 2, at positions 1 and 3
+    TTicket::GetAt(2)->SetFields(40000, "here", "there", 1, 0, 0);
+    QCOMPARE(found.Copies(), std::size_t{0});
+    TTicket::GetAt(1)->SetFields(40000, "here", "there", 0, 0, 0);
+    TTicket::GetAt(1)->SetFields(40000, "here", "there", 0, 0, 0);
+    QCOMPARE(found.Copies(), std::size_t{1});
+
+    // Let go of by a new search.
+    found.Clear();
+    found.HoldEach([](const TTicket& ticket) { return ticket.Number == 1; });
+    TTicket::DeleteAt(3);
+    TTicket::GetAt(1)->SetFields(40000, "", "", 0, 0, 0);
+    QCOMPARE(found.Copies(), std::size_t{0});
+    const DateTimeFormatter form(RussianSettings());
+    QCOMPARE(found.CellText(0, 2, form), QStringLiteral("here"));
+
+    // By another set that holds: this one copies what it held first.
+    FoundTickets other;
+    HoldEveryOther(other);
+    QCOMPARE(found.Copies(), std::size_t{1});
+    TTicket::DeleteAt(2);
+    QCOMPARE(found.Copies(), std::size_t{1});
+    QCOMPARE(found.CellText(0, 2, form), QStringLiteral("here"));
+
+    // By being let go of entirely.
+    other.Clear();
+    TTicket::Clear();
+    QCOMPARE(other.Copies(), std::size_t{0});
 }
 
 class TestSearchCommand : public QObject {
