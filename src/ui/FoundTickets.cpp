@@ -11,6 +11,12 @@
 
 namespace {
 
+// An entry with its low bit clear is a held ticket's address (tickets are aligned, so the bit is
+// free); with it set, the number of a copy's record.
+const TTicket& HeldTicket(std::uintptr_t entry) {
+    return *reinterpret_cast<const TTicket*>(entry); // NOLINT(performance-no-int-to-ptr)
+}
+
 // Records go into blocks of this many.
 constexpr std::size_t BlockRecords = std::size_t{1} << 15;
 // Room for the texts seen lately, a power of two small enough to stay in the processor's nearest
@@ -131,7 +137,7 @@ FoundTickets::Entry FoundTickets::CopyOf(const FoundTickets& copies, Entry entry
     if (entry == Lost)
         return Lost;
     if (!(entry & 1))
-        return CopyOf(*reinterpret_cast<const TTicket*>(entry));
+        return CopyOf(HeldTicket(entry));
     KeepTicketColumnsAgain(copies.RecordAt(entry >> 1), copies.texts, NewRecord(), texts);
     return Entry{records++} << 1 | 1;
 }
@@ -191,7 +197,7 @@ QString FoundTickets::CellText(std::size_t index, int col, const DateTimeFormatt
         return {};
     if (entry & 1)
         return KeptCellText(RecordAt(entry >> 1), col, texts, form);
-    return TicketCellText(*reinterpret_cast<const TTicket*>(entry), col, form);
+    return TicketCellText(HeldTicket(entry), col, form);
 }
 
 namespace {
@@ -213,7 +219,7 @@ void FoundTickets::IndexHeld() {
         const Entry entry = EntryAt(index);
         if (entry & 1)
             continue;
-        std::size_t slot = SlotOfTicket(reinterpret_cast<const TTicket*>(entry), slots);
+        std::size_t slot = SlotOfTicket(&HeldTicket(entry), slots);
         while (heldAt[slot] != 0)
             slot = (slot + 1) & (slots - 1);
         heldAt[slot] = static_cast<std::uint32_t>(index + 1);
@@ -258,7 +264,7 @@ void FoundTickets::ReleasingAll() noexcept {
         if (entry & 1)
             continue;
         try {
-            entry = CopyOf(*reinterpret_cast<const TTicket*>(entry));
+            entry = CopyOf(HeldTicket(entry));
         } catch (const std::bad_alloc&) {
             entry = Lost;
         }
