@@ -15,10 +15,12 @@
 namespace {
 
 // The window is looked at this often after a show until it stands where it should, for at most
-// 2 s, well past any window manager's framing. The toolkit learns the frame from the window
-// manager some time after the window's last move or resize event, with no event of its own then.
+// 500 looks (10 s and more): on a busy machine a window manager frames a window seconds late, and
+// a window fitted before it is framed is left with its title bar above the screen. The toolkit
+// learns the frame from the window manager some time after the window's last move or resize
+// event, with no event of its own then. A framed window stops being looked at once it stands.
 constexpr int PollMs = 20;
-constexpr int PollCount = 100;
+constexpr int PollCount = 500;
 // A window manager answers the window's configure requests late, and may answer the first ones
 // with the place it chose itself before the frame was known (a title bar above the screen's top).
 // A request made while answers are pending is undone by them, so the window is moved only once
