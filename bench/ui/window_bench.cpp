@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
@@ -38,9 +39,11 @@
 #include <array>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,18 +110,50 @@ int Minimal(int argc, char** argv, MinimalKind kind) {
     return 0;
 }
 
+// Runs `then` once a window has first painted itself, as the floor program reports its window
+// (startup_floor.cpp), and ends the event loop. A paint event goes to each of the window's
+// widgets in turn, all in one pass; `then` is queued behind that pass. Waiting for the window
+// with a polling wait instead would add its sleep, up to 10 ms, to every start that the window
+// manager keeps waiting.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> work)
+        : painted(window)
+        , then(std::move(work)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &painted) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &AfterFirstPaint::Run, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Run() {
+        then();
+        QCoreApplication::quit();
+    }
+
+    QWidget& painted;
+    std::function<void()> then;
+};
+
 // As the program starts (src/app/main.cpp): the empty list, the application object and its icon,
-// the windows, the first show.
+// the windows, the first show, and the event loop until the main window is first painted.
 int Startup(int argc, char** argv) {
     TTicket::Clear();
     Application app(argc, argv);
     SetProgramIcon();
     StartWindows windows;
+    const AfterFirstPaint report(windows.Main, [] { std::printf("%.1f\n", SinceLaunchMs()); });
     windows.Main.show();
     windows.Main.activateWindow();
-    Shown(windows.Main);
-    std::printf("%.1f\n", SinceLaunchMs());
-    return 0;
+    return QApplication::exec();
 }
 
 // Accepts the open dialog as soon as it is up; it starts with the path it is given.
@@ -402,7 +437,8 @@ std::string Range(const std::vector<double>& values) {
 }
 
 // Where start-up goes, step by step in one process (milliseconds each): the application object,
-// the program icon, the windows' font, the windows, their first show.
+// the program icon, the windows' font, the windows, their first show to the main window's first
+// paint.
 int StartupSteps(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
@@ -420,13 +456,15 @@ int StartupSteps(int argc, char** argv) {
     step("font");
     StartWindows windows;
     step("windows");
+    const AfterFirstPaint report(windows.Main, [&] {
+        step("shown");
+        for (const auto& [name, ms] : steps)
+            std::printf("%s %.2f ", name, ms);
+        std::printf("\n");
+    });
     windows.Main.show();
-    Shown(windows.Main);
-    step("shown");
-    for (const auto& [name, ms] : steps)
-        std::printf("%s %.2f ", name, ms);
-    std::printf("\n");
-    return 0;
+    windows.Main.activateWindow();
+    return QApplication::exec();
 }
 
 // Start-up alone, side by side in one run: the program (as main.cpp starts it) and the floor
