@@ -143,13 +143,15 @@ private:
     std::function<void()> then;
 };
 
-// As the program starts (src/app/main.cpp): the empty list, the application object and its icon,
-// the windows, the first show, and the event loop until the main window is first painted.
+// As the program starts (src/app/main.cpp): the empty list, the application object, the windows,
+// the first show, and the event loop until the main window is first painted.
 int Startup(int argc, char** argv) {
     TTicket::Clear();
     Application app(argc, argv);
-    SetProgramIcon();
     StartWindows windows;
+    SetProgramIconAfterFirstPaint(windows.Main);
+    // Made after the program's own watch of the first paint, the report sees that paint first:
+    // it is queued before the icon that the program sets behind the paint.
     const AfterFirstPaint report(windows.Main, [] { std::printf("%.1f\n", SinceLaunchMs()); });
     windows.Main.show();
     windows.Main.activateWindow();
@@ -437,8 +439,8 @@ std::string Range(const std::vector<double>& values) {
 }
 
 // Where start-up goes, step by step in one process (milliseconds each): the application object,
-// the program icon, the windows' font, the windows, their first show to the main window's first
-// paint.
+// the windows' font, the windows, their first show to the main window's first paint, and then
+// the program icon, which the program sets behind that paint.
 int StartupSteps(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
@@ -450,14 +452,14 @@ int StartupSteps(int argc, char** argv) {
     TTicket::Clear();
     Application app(argc, argv);
     step("application");
-    SetProgramIcon();
-    step("icon");
     (void)FormFont();
     step("font");
     StartWindows windows;
     step("windows");
     const AfterFirstPaint report(windows.Main, [&] {
         step("shown");
+        SetProgramIcon();
+        step("icon-after-paint");
         for (const auto& [name, ms] : steps)
             std::printf("%s %.2f ", name, ms);
         std::printf("\n");
