@@ -8,15 +8,21 @@
 // default 11 times), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
 // rows).
 
+#include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/StartWindows.h"
 #include "datetime/DateTime.h"
 #include "platform/Application.h"
+#include "platform/BareLocale.h"
 #include "platform/CompletingComboBox.h"
+#include "platform/FileName.h"
 #include "platform/FormFont.h"
+#include "platform/LockWaitWindow.h"
+#include "platform/RegionalSettingsWatch.h"
 #include "platform/StringGrid.h"
 #include "store/TicketUnit.h"
 #include "support/ProgramWindows.h"
+#include "system/LockWait.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,10 +39,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -143,11 +151,29 @@ private:
     std::function<void()> then;
 };
 
-// As the program starts (src/app/main.cpp): the empty list, the application object, the windows,
-// the first show, and the event loop until the main window is first painted.
+// What main.cpp does before the windows' application object: the command line read on a core
+// application object, with the toolkit's translations (here as if no argument was given).
+void ReadCommandLineAsTheProgram(int argc, char** argv) {
+    QCoreApplication core(argc, argv);
+    QTranslator toolkitTexts;
+    Application::LoadToolkitTranslations(toolkitTexts);
+    TakeCommandLineNames(argc, argv);
+    (void)ReadCommandLine({QCoreApplication::arguments().constFirst()});
+}
+
+// As the program starts (src/app/main.cpp): the empty list, the command line, the application
+// object, the regional settings' watch and the lock wait's window, the windows, the first show,
+// and the event loop until the main window is first painted.
 int Startup(int argc, char** argv) {
+    UseUtf8OnABareLocale();
     TTicket::Clear();
+    ReadCommandLineAsTheProgram(argc, argv);
     Application app(argc, argv);
+    const RegionalSettingsWatch regionalSettings;
+    LockWaitWindow lockWait;
+    const InstalledLockWait waitInWindow(
+        {[&lockWait](std::chrono::milliseconds waited) { return lockWait.KeepWaiting(waited); },
+         [&lockWait] { lockWait.Ended(); }});
     StartWindows windows;
     SetProgramIconAfterFirstPaint(windows.Main);
     // Made after the program's own watch of the first paint, the report sees that paint first:
