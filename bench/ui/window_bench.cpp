@@ -91,33 +91,6 @@ void Shown(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
-enum class MinimalKind { Blank, Text, FormFontText, ProgramSetUp };
-
-std::unique_ptr<QApplication> MinimalApplication(int& argc, char** argv, MinimalKind kind) {
-    if (kind == MinimalKind::ProgramSetUp)
-        return std::make_unique<Application>(argc, argv);
-    return std::make_unique<QApplication>(argc, argv);
-}
-
-// A blank window, or one that shows a line of text (which loads the fonts, as any program does
-// that shows text), in the toolkit's default font or in the font of the program's windows. The
-// last kind first sets up what the program does before its first window, its application object
-// (with the toolkit's translations) and its icon: what the program takes beyond that is the
-// building of its windows and their first show.
-int Minimal(int argc, char** argv, MinimalKind kind) {
-    const std::unique_ptr<QApplication> app = MinimalApplication(argc, argv, kind);
-    if (kind == MinimalKind::ProgramSetUp)
-        SetProgramIcon();
-    QLabel window(kind == MinimalKind::Blank ? QString() : QStringLiteral("Тарвело"));
-    if (kind == MinimalKind::FormFontText || kind == MinimalKind::ProgramSetUp)
-        window.setFont(FormFont());
-    window.resize(1069, 445);
-    window.show();
-    Shown(window);
-    std::printf("%.1f\n", SinceLaunchMs());
-    return 0;
-}
-
 // Runs `then` once a window has first painted itself, as the floor program reports its window
 // (startup_floor.cpp), and ends the event loop. A paint event goes to each of the window's
 // widgets in turn, all in one pass; `then` is queued behind that pass. Waiting for the window
@@ -150,6 +123,30 @@ private:
     QWidget& painted;
     std::function<void()> then;
 };
+
+enum class MinimalKind { Blank, Text, FormFontText, ProgramSetUp };
+
+std::unique_ptr<QApplication> MinimalApplication(int& argc, char** argv, MinimalKind kind) {
+    if (kind == MinimalKind::ProgramSetUp)
+        return std::make_unique<Application>(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+// A blank window, or one that shows a line of text (which loads the fonts, as any program does
+// that shows text), in the toolkit's default font or in the font of the program's windows, each
+// timed to its first paint as the program is. The last kind first sets up what the program does
+// before its first window, its application object (with the toolkit's translations): what the
+// program takes beyond that is the building of its windows and their first show.
+int Minimal(int argc, char** argv, MinimalKind kind) {
+    const std::unique_ptr<QApplication> app = MinimalApplication(argc, argv, kind);
+    QLabel window(kind == MinimalKind::Blank ? QString() : QStringLiteral("Тарвело"));
+    if (kind == MinimalKind::FormFontText || kind == MinimalKind::ProgramSetUp)
+        window.setFont(FormFont());
+    window.resize(1069, 445);
+    const AfterFirstPaint report(window, [] { std::printf("%.1f\n", SinceLaunchMs()); });
+    window.show();
+    return QApplication::exec();
+}
 
 // What main.cpp does before the windows' application object: the command line read on a core
 // application object, with the toolkit's translations (here as if no argument was given).
@@ -538,16 +535,16 @@ int Parent(int argc, char** argv) {
     const double formFontMs = Median(formFont);
     const double setUpMs = Median(setUp);
     const double programMs = Median(program);
-    std::printf("start-up until shown (median of 11): program %.1f ms; minimal Qt window %.1f ms "
+    std::printf("start-up until painted (median of 11): program %.1f ms; minimal Qt window %.1f ms "
                 "blank (%.2f x), %.1f ms with a line of text (%.2f x), %.1f ms with that line in "
                 "the windows' font (%.2f x)\n",
                 programMs, blankMs, programMs / blankMs, textMs, programMs / textMs, formFontMs,
                 programMs / formFontMs);
-    std::printf("  that window after the program's application object and icon: %.1f ms (%.2f x)\n",
-                setUpMs, programMs / setUpMs);
+    std::printf("  that window after the program's application object: %.1f ms (%.2f x)\n", setUpMs,
+                programMs / setUpMs);
     // The machine may be shared: the spread tells how far to trust the medians.
     std::printf("  ranges: program %s, blank %s, text %s, windows' font %s, with the application "
-                "object and icon %s ms\n",
+                "object %s ms\n",
                 Range(program).c_str(), Range(blank).c_str(), Range(text).c_str(),
                 Range(formFont).c_str(), Range(setUp).c_str());
 
