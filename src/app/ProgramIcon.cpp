@@ -64,5 +64,13 @@ void SetProgramIcon() {
 }
 
 void SetProgramIconAfterFirstPaint(QWidget& window) {
+#if defined(Q_OS_WIN)
+    // There a window made without it would show the system's default icon until it came (the
+    // toolkit's window class looks for an icon resource the program file does not name so), and
+    // setting it costs little.
+    (void)window;
+    SetProgramIcon();
+#else
     new IconAfterFirstPaint(window);
+#endif
 }

@@ -17,5 +17,5 @@ void SetProgramIcon();
 // is never painted). The X platform hands a window manager every size of a window's icon, each
 // picture decoded, when it makes the window; set before the first show, that work would delay
 // the first paint, which draws no icon. Set later, the window manager gets the icon as a change of
-// the window's property, as when a program changes its icon.
+// the window's property, as when a program changes its icon. On Windows it is set at once.
 void SetProgramIconAfterFirstPaint(QWidget& window);
