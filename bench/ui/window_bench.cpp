@@ -8,19 +8,26 @@
 // default 11 times), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
 // rows).
 
+#include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/StartWindows.h"
 #include "datetime/DateTime.h"
 #include "platform/Application.h"
+#include "platform/BareLocale.h"
 #include "platform/CompletingComboBox.h"
+#include "platform/FileName.h"
 #include "platform/FormFont.h"
+#include "platform/LockWaitWindow.h"
+#include "platform/RegionalSettingsWatch.h"
 #include "platform/StringGrid.h"
 #include "store/TicketUnit.h"
 #include "support/ProgramWindows.h"
+#include "system/LockWait.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
@@ -32,15 +39,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,6 +91,39 @@ void Shown(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
+// Runs `then` once a window has first painted itself, as the floor program reports its window
+// (startup_floor.cpp), and ends the event loop. A paint event goes to each of the window's
+// widgets in turn, all in one pass; `then` is queued behind that pass. Waiting for the window
+// with a polling wait instead would add its sleep, up to 10 ms, to every start that the window
+// manager keeps waiting.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> work)
+        : painted(window)
+        , then(std::move(work)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == &painted) {
+            qApp->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &AfterFirstPaint::Run, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Run() {
+        then();
+        QCoreApplication::quit();
+    }
+
+    QWidget& painted;
+    std::function<void()> then;
+};
+
 enum class MinimalKind { Blank, Text, FormFontText, ProgramSetUp };
 
 std::unique_ptr<QApplication> MinimalApplication(int& argc, char** argv, MinimalKind kind) {
@@ -89,36 +133,52 @@ std::unique_ptr<QApplication> MinimalApplication(int& argc, char** argv, Minimal
 }
 
 // A blank window, or one that shows a line of text (which loads the fonts, as any program does
-// that shows text), in the toolkit's default font or in the font of the program's windows. The
-// last kind first sets up what the program does before its first window, its application object
-// (with the toolkit's translations) and its icon: what the program takes beyond that is the
-// building of its windows and their first show.
+// that shows text), in the toolkit's default font or in the font of the program's windows, each
+// timed to its first paint as the program is. The last kind first sets up what the program does
+// before its first window, its application object (with the toolkit's translations): what the
+// program takes beyond that is the building of its windows and their first show.
 int Minimal(int argc, char** argv, MinimalKind kind) {
     const std::unique_ptr<QApplication> app = MinimalApplication(argc, argv, kind);
-    if (kind == MinimalKind::ProgramSetUp)
-        SetProgramIcon();
     QLabel window(kind == MinimalKind::Blank ? QString() : QStringLiteral("Тарвело"));
     if (kind == MinimalKind::FormFontText || kind == MinimalKind::ProgramSetUp)
         window.setFont(FormFont());
     window.resize(1069, 445);
+    const AfterFirstPaint report(window, [] { std::printf("%.1f\n", SinceLaunchMs()); });
     window.show();
-    Shown(window);
-    std::printf("%.1f\n", SinceLaunchMs());
-    return 0;
+    return QApplication::exec();
 }
 
-// As the program starts (src/app/main.cpp): the empty list, the application object and its icon,
-// the windows, the first show.
+// What main.cpp does before the windows' application object: the command line read on a core
+// application object, with the toolkit's translations (here as if no argument was given).
+void ReadCommandLineAsTheProgram(int argc, char** argv) {
+    QCoreApplication core(argc, argv);
+    QTranslator toolkitTexts;
+    Application::LoadToolkitTranslations(toolkitTexts);
+    TakeCommandLineNames(argc, argv);
+    (void)ReadCommandLine({QCoreApplication::arguments().constFirst()});
+}
+
+// As the program starts (src/app/main.cpp): the empty list, the command line, the application
+// object, the regional settings' watch and the lock wait's window, the windows, the first show,
+// and the event loop until the main window is first painted.
 int Startup(int argc, char** argv) {
+    UseUtf8OnABareLocale();
     TTicket::Clear();
+    ReadCommandLineAsTheProgram(argc, argv);
     Application app(argc, argv);
-    SetProgramIcon();
+    const RegionalSettingsWatch regionalSettings;
+    LockWaitWindow lockWait;
+    const InstalledLockWait waitInWindow(
+        {[&lockWait](std::chrono::milliseconds waited) { return lockWait.KeepWaiting(waited); },
+         [&lockWait] { lockWait.Ended(); }});
     StartWindows windows;
+    SetProgramIconAfterFirstPaint(windows.Main);
+    // Made after the program's own watch of the first paint, the report sees that paint first:
+    // it is queued before the icon that the program sets behind the paint.
+    const AfterFirstPaint report(windows.Main, [] { std::printf("%.1f\n", SinceLaunchMs()); });
     windows.Main.show();
     windows.Main.activateWindow();
-    Shown(windows.Main);
-    std::printf("%.1f\n", SinceLaunchMs());
-    return 0;
+    return QApplication::exec();
 }
 
 // Accepts the open dialog as soon as it is up; it starts with the path it is given.
@@ -402,7 +462,8 @@ std::string Range(const std::vector<double>& values) {
 }
 
 // Where start-up goes, step by step in one process (milliseconds each): the application object,
-// the program icon, the windows' font, the windows, their first show.
+// the windows' font, the windows, their first show to the main window's first paint, and then
+// the program icon, which the program sets behind that paint.
 int StartupSteps(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
@@ -414,19 +475,21 @@ int StartupSteps(int argc, char** argv) {
     TTicket::Clear();
     Application app(argc, argv);
     step("application");
-    SetProgramIcon();
-    step("icon");
     (void)FormFont();
     step("font");
     StartWindows windows;
     step("windows");
+    const AfterFirstPaint report(windows.Main, [&] {
+        step("shown");
+        SetProgramIcon();
+        step("icon-after-paint");
+        for (const auto& [name, ms] : steps)
+            std::printf("%s %.2f ", name, ms);
+        std::printf("\n");
+    });
     windows.Main.show();
-    Shown(windows.Main);
-    step("shown");
-    for (const auto& [name, ms] : steps)
-        std::printf("%s %.2f ", name, ms);
-    std::printf("\n");
-    return 0;
+    windows.Main.activateWindow();
+    return QApplication::exec();
 }
 
 // Start-up alone, side by side in one run: the program (as main.cpp starts it) and the floor
@@ -472,16 +535,16 @@ int Parent(int argc, char** argv) {
     const double formFontMs = Median(formFont);
     const double setUpMs = Median(setUp);
     const double programMs = Median(program);
-    std::printf("start-up until shown (median of 11): program %.1f ms; minimal Qt window %.1f ms "
+    std::printf("start-up until painted (median of 11): program %.1f ms; minimal Qt window %.1f ms "
                 "blank (%.2f x), %.1f ms with a line of text (%.2f x), %.1f ms with that line in "
                 "the windows' font (%.2f x)\n",
                 programMs, blankMs, programMs / blankMs, textMs, programMs / textMs, formFontMs,
                 programMs / formFontMs);
-    std::printf("  that window after the program's application object and icon: %.1f ms (%.2f x)\n",
-                setUpMs, programMs / setUpMs);
+    std::printf("  that window after the program's application object: %.1f ms (%.2f x)\n", setUpMs,
+                programMs / setUpMs);
     // The machine may be shared: the spread tells how far to trust the medians.
     std::printf("  ranges: program %s, blank %s, text %s, windows' font %s, with the application "
-                "object and icon %s ms\n",
+                "object %s ms\n",
                 Range(program).c_str(), Range(blank).c_str(), Range(text).c_str(),
                 Range(formFont).c_str(), Range(setUp).c_str());
 

@@ -78,7 +78,6 @@ int main(int argc, char* argv[]) {
         return *status;
 
     Application app(argc, argv);
-    SetProgramIcon();
     // A change of the regional settings shows while the program runs, on Windows too.
     const RegionalSettingsWatch regionalSettings;
     // A file that another program keeps locked is waited for with the windows running, and the
@@ -90,6 +89,7 @@ int main(int argc, char* argv[]) {
 
     StartWindows windows;
     TWindow& window = windows.Main;
+    SetProgramIconAfterFirstPaint(window);
 
     // Closing the main window ends the program, also while the search dialog is open.
     QObject::connect(&window, &TWindow::Closed, &app, &QCoreApplication::quit);
