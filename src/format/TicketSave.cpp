@@ -4,7 +4,12 @@
 #include "store/TicketUnit.h"
 #include "system/DurableSave.h"
 
+#include <cstdint>
+
 void TTicket::SaveToFile(TTextFile& file) {
-    file.Seen = SaveFileDurably(file.Path(), [](OpenFile& out) { WriteTickets(out, First); });
+    // A ticket takes about 60 bytes: six lines, two of them names of a few letters.
+    const auto expectedSize = static_cast<std::uint64_t>(Count()) * 60;
+    file.Seen = SaveFileDurably(
+        file.Path(), [](OpenFile& out) { WriteTickets(out, First); }, expectedSize);
     Modified = false;
 }

@@ -2,6 +2,7 @@
 
 #include "system/DurableSave.h"
 
+#include "system/ContentAhead.h"
 #include "system/FileAttributes.h"
 #include "system/FileErrors.h"
 #include "system/FileLinks.h"
@@ -58,8 +59,8 @@ FileStamp StampAfterRename(const std::string& target, const struct stat& written
 
 // Replaces the file by a new one; false, with nothing changed, where the new file would lose
 // something of the old one or the folder takes none.
-bool Replace(const std::string& target, const OpenFile* old, const FileContent& content,
-             SaveNote& note, FileStamp& stamp) {
+bool Replace(const std::string& target, const OpenFile* old, ContentAhead& content, SaveNote& note,
+             FileStamp& stamp) {
     // The old file's mode is given only once the new file is ours alone (TakeOverAttributes).
     HiddenFile replacement(target, old ? 0600 : 0666, {}, &note);
     if (!replacement.Made())
@@ -67,7 +68,7 @@ bool Replace(const std::string& target, const OpenFile* old, const FileContent& 
     OpenFile& file = replacement.File();
     if (old && !TakeOverAttributes(*old, file))
         return false;
-    content(file);
+    content.WriteTo(file);
     file.Sync();
     file.Refresh();
     const struct stat written = file.Status();
@@ -98,7 +99,9 @@ FileStamp WriteNewFile(const std::string& target, const FileContent& content) {
 
 } // namespace
 
-FileStamp SaveFileDurably(const std::string& path, const FileContent& content) {
+FileStamp SaveFileDurably(const std::string& path, const FileContent& content,
+                          std::uint64_t expectedSize) {
+    std::optional<ContentAhead> ahead(std::in_place, content, expectedSize);
     const std::string target = FollowLinks(path);
     std::optional<OpenFile> old;
     OpenLocked(target, old);
@@ -112,8 +115,13 @@ FileStamp SaveFileDurably(const std::string& path, const FileContent& content) {
     FileStamp stamp;
     // A new file would part a file with several hard links from its other names.
     const bool linked = old && old->Status().st_nlink > 1;
-    if (!linked && Replace(target, old ? &*old : nullptr, content, note, stamp))
+    if (!linked && Replace(target, old ? &*old : nullptr, *ahead, note, stamp)) {
+        // The old file has lost its name: closing it frees it, which no one needs to wait for.
+        if (old)
+            old->CloseLater();
         return stamp;
+    }
+    ahead.reset(); // what is written in place or under the file's own name is made again
     if (!old)
         return WriteNewFile(target, content);
     return SaveInPlace(*old, target, content, &note);

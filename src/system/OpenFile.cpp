@@ -6,6 +6,8 @@
 #include "system/LockWait.h"
 
 #include <cerrno>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -145,4 +147,15 @@ void OpenFile::Close() {
     // Linux releases the descriptor even when close fails, so it is never retried.
     if (::close(fd) != 0 && errno != EINTR)
         Fail(errno);
+}
+
+void OpenFile::CloseLater() {
+    const int fd = std::exchange(Fd, -1);
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
 }

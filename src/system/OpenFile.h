@@ -74,6 +74,10 @@ public:
     // Every byte written so far reaches the disk before this returns.
     void Sync();
     void Close();
+    // Closes the file in the background, for a file whose last name is gone: its closing frees
+    // what it held on the disk, which no one needs to wait for. Reports nothing, and releases
+    // the lock once closed.
+    void CloseLater();
 
 private:
     // Identity and length from the status just read.

@@ -210,3 +210,9 @@ void OpenFile::Close() {
     if (::_close(std::exchange(Fd, -1)) != 0)
         Fail(errno);
 }
+
+void OpenFile::CloseLater() {
+    // Windows frees a replaced file's blocks when it is replaced, not when it is closed.
+    if (Fd >= 0)
+        ::_close(std::exchange(Fd, -1));
+}

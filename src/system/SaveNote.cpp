@@ -160,6 +160,9 @@ SaveNote::~SaveNote() {
         RemoveName(Path);
         // The last file in the cache folder takes the folder with it.
         RemoveEmptyFolder(FolderOf(Path));
+        // Once its name is gone no save waits for its lock, and its closing, which frees it,
+        // is no part of this save.
+        Note->CloseLater();
         return;
     }
     try {
