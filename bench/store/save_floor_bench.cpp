@@ -2,8 +2,8 @@
 // one write, fsync, rename, the folder synced), side by side in one run: 100, 10 000 and 100 000
 // tickets, in an empty folder and in folders of 20 000 and 200 000 other files, on each of the
 // folders given (a disk and a memory file system). Each figure is the median of interleaved runs,
-// with a pause after each save for what it leaves to the background (closing the replaced file,
-// which frees it); beside them the time the save takes to make its bytes, which the floor is
+// each save followed by a pause and a sync of the file system outside the timing
+// (SettleAfterSave); beside them the time the save takes to make its bytes, which the floor is
 // given.
 //
 //   build/default/bench/store/save_floor_bench [runs] [folder...]    (15; /work/tmp /dev/shm)
@@ -45,6 +45,16 @@ void DurableReplace(const std::string& folder, const std::string& path, const st
         std::abort();
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     ::fsync(dir);
+    ::close(dir);
+}
+
+// The save leaves the freeing of the file it replaced to the background, and the file system
+// commits such changes with the next sync of anything: both are done before the next floor is
+// timed, so that the floor does not pay for the save (nor, before, for the file the save closed).
+void SettleAfterSave(const std::string& folder) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ::syncfs(dir);
     ::close(dir);
 }
 
@@ -103,9 +113,7 @@ void Run(const std::string& base, int runs) {
                 start = Clock::now();
                 TTicket::SaveToFile(file);
                 saves.push_back(Milliseconds(Clock::now() - start));
-                // The save leaves the freeing of the file it replaced to the background: it is
-                // done before the next floor is timed, so that the floor does not pay for it.
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                SettleAfterSave(folder);
             }
             const double floor = Median(floors);
             const double save = Median(saves);

@@ -25,8 +25,6 @@ constexpr std::size_t DepartureLineLength = DepartureTextLength + LineEndLength;
 constexpr std::size_t TicketRoom = 3 * NumberLineRoom + DepartureLineLength + 2 * LineEndLength;
 // A longer text is written out on its own rather than copied into the buffer.
 constexpr std::size_t LongText = std::size_t{64} * 1024;
-// What a content made into memory is handed on in.
-constexpr std::size_t MemoryPiece = std::size_t{128} * 1024;
 
 char* PutLineEnd(char* out) {
     out[0] = '\r';
@@ -77,20 +75,19 @@ char* PutDepartureLine(char* out, double value) {
     return PutLineEnd(out + DepartureTextLength);
 }
 
-// Writes through one large buffer so a list of a million tickets takes a few dozen system calls,
-// synced ahead as it goes (SyncAhead).
+// Writes through one large buffer so a list of a million tickets takes a few dozen system calls;
+// each full buffer is synced ahead (SyncAhead).
 class FileWriter {
 public:
     explicit FileWriter(OpenFile& file)
         : File(file)
         , Buffer(std::make_unique_for_overwrite<char[]>(Capacity))
-        , Ahead(file.Descriptor())
-        , Piece(file.Descriptor() < 0 ? MemoryPiece : Capacity) {}
+        , Ahead(file.Descriptor()) {}
 
     // Room for `count` bytes (count <= Capacity) at the end of the buffer; CommitUpTo keeps what
     // was written there.
     char* Room(std::size_t count) {
-        if (Used >= Piece || Capacity - Used < count)
+        if (Capacity - Used < count)
             Flush();
         return Buffer.get() + Used;
     }
@@ -113,32 +110,50 @@ public:
     void Flush() {
         WriteOut(Buffer.get(), Used);
         Used = 0;
+        Ahead.MoreWritten();
     }
 
-    // Writes out the rest; throws a failure that a sync ahead saw.
+    // Writes out the rest, which the save's own sync takes at once, with no write-back asked
+    // for; throws a failure that a sync ahead saw.
     void Finish() {
-        WriteOut(Buffer.get(), Used, true);
+        WriteOut(Buffer.get(), Used, false);
         Used = 0;
         if (const int error = Ahead.Stop())
             File.Fail(error);
     }
 
 private:
-    // Every write goes through here, a long text past the buffer too.
-    void WriteOut(const char* data, std::size_t count, bool last = false) {
+    // Asks the system to start writing these bytes to the disk, without waiting, so that the
+    // syncs ahead find them on their way while the rest of the list is formatted. Only advice, so
+    // a refusal is no failure.
+    void StartWriteBack(std::size_t offset, std::size_t count) {
+#if defined(__linux__)
+        if (!Ahead.Pays())
+            return;
+        ::sync_file_range(File.Descriptor(), static_cast<off_t>(offset), static_cast<off_t>(count),
+                          SYNC_FILE_RANGE_WRITE);
+#else
+        (void)offset;
+        (void)count;
+#endif
+    }
+
+    // Every write goes through here, a long text past the buffer too, so that Written stays the
+    // file's length and the write-back asked for covers the bytes just written.
+    void WriteOut(const char* data, std::size_t count, bool startWriteBack = true) {
         File.Write(data, count);
-        Ahead.Wrote(count, last);
+        if (startWriteBack)
+            StartWriteBack(Written, count);
+        Written += count;
     }
 
     static constexpr std::size_t Capacity = 1 << 20;
-    static_assert(MemoryPiece + TicketRoom + 2 * LongText <= Capacity);
+    static_assert(TicketRoom + 2 * LongText <= Capacity);
     OpenFile& File;
     std::unique_ptr<char[]> Buffer;
     std::size_t Used = 0;
+    std::size_t Written = 0;
     SyncAhead Ahead;
-    // Into memory (no file), the content goes on in smaller pieces, so that whoever takes them
-    // can write the first while the rest is made (ContentAhead).
-    const std::size_t Piece;
 };
 
 std::size_t RoomFor(const std::string& text) {

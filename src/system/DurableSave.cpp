@@ -2,7 +2,6 @@
 
 #include "system/DurableSave.h"
 
-#include "system/ContentAhead.h"
 #include "system/FileAttributes.h"
 #include "system/FileErrors.h"
 #include "system/FileLinks.h"
@@ -59,8 +58,8 @@ FileStamp StampAfterRename(const std::string& target, const struct stat& written
 
 // Replaces the file by a new one; false, with nothing changed, where the new file would lose
 // something of the old one or the folder takes none.
-bool Replace(const std::string& target, const OpenFile* old, ContentAhead& content, SaveNote& note,
-             FileStamp& stamp) {
+bool Replace(const std::string& target, const OpenFile* old, const FileContent& content,
+             SaveNote& note, FileStamp& stamp) {
     // The old file's mode is given only once the new file is ours alone (TakeOverAttributes).
     HiddenFile replacement(target, old ? 0600 : 0666, {}, &note);
     if (!replacement.Made())
@@ -68,7 +67,7 @@ bool Replace(const std::string& target, const OpenFile* old, ContentAhead& conte
     OpenFile& file = replacement.File();
     if (old && !TakeOverAttributes(*old, file))
         return false;
-    content.WriteTo(file);
+    content(file);
     file.Sync();
     file.Refresh();
     const struct stat written = file.Status();
@@ -99,15 +98,15 @@ FileStamp WriteNewFile(const std::string& target, const FileContent& content) {
 
 } // namespace
 
-FileStamp SaveFileDurably(const std::string& path, const FileContent& content,
-                          std::uint64_t expectedSize) {
-    std::optional<ContentAhead> ahead(std::in_place, content, expectedSize);
+FileStamp SaveFileDurably(const std::string& path, const FileContent& content) {
     const std::string target = FollowLinks(path);
+    // Before the files it may take, so that it outlives them.
+    ClosingLater later;
     std::optional<OpenFile> old;
     OpenLocked(target, old);
     // What a killed save of this file left is found through its note, not in a folder listing
     // that grows with every other file there; only without a note is the folder looked through.
-    SaveNote note(target, IsKeptCopyInUse);
+    SaveNote note(target, IsKeptCopyInUse, &later);
     if (!note.Noted())
         RemoveStaleFiles(target, IsKeptCopyInUse);
     // Once the content is synced, closing has nothing left to report: the descriptors are closed
@@ -115,13 +114,11 @@ FileStamp SaveFileDurably(const std::string& path, const FileContent& content,
     FileStamp stamp;
     // A new file would part a file with several hard links from its other names.
     const bool linked = old && old->Status().st_nlink > 1;
-    if (!linked && Replace(target, old ? &*old : nullptr, *ahead, note, stamp)) {
-        // The old file has lost its name: closing it frees it, which no one needs to wait for.
+    if (!linked && Replace(target, old ? &*old : nullptr, content, note, stamp)) {
         if (old)
-            old->CloseLater();
+            later.Take(*old); // it has lost its name
         return stamp;
     }
-    ahead.reset(); // what is written in place or under the file's own name is made again
     if (!old)
         return WriteNewFile(target, content);
     return SaveInPlace(*old, target, content, &note);

@@ -5,7 +5,6 @@
 #include "system/FileContent.h"
 #include "system/FileStamp.h"
 
-#include <cstdint>
 #include <string>
 
 // Writes `content` as the file at `path`: into a new file beside it that is synced and renamed
@@ -19,7 +18,4 @@
 // anything is written: a folder that is missing, a file that may not be written or is no regular
 // file. On any failure the file is as it was and the save's own files are removed; hidden files
 // that killed saves left beside the file are removed too. Returns the stamp of the file written.
-// About `expectedSize` bytes of content are made while the file is opened where that many pay
-// for a thread of their own (ContentAhead).
-FileStamp SaveFileDurably(const std::string& path, const FileContent& content,
-                          std::uint64_t expectedSize = 0);
+FileStamp SaveFileDurably(const std::string& path, const FileContent& content);

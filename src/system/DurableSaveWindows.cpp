@@ -3,7 +3,6 @@
 
 #include "system/DurableSave.h"
 
-#include "system/ContentAhead.h"
 #include "system/FileErrors.h"
 #include "system/FileNames.h"
 #include "system/FileStamp.h"
@@ -14,7 +13,6 @@
 
 #include <fcntl.h>
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -102,28 +100,23 @@ FileStamp WriteNewFile(const std::string& target, const FileContent& content) {
 
 } // namespace
 
-FileStamp SaveFileDurably(const std::string& target, const FileContent& content,
-                          std::uint64_t expectedSize) {
-    std::optional<ContentAhead> ahead(std::in_place, content, expectedSize);
+FileStamp SaveFileDurably(const std::string& target, const FileContent& content) {
     std::optional<OpenFile> old;
     OpenExisting(target, old);
     RemoveStaleFiles(target, IsKeptCopyInUse);
     // Writing in place is what is left where no new file can be made in the folder, and for a
     // file with several hard links, which a new file would part from the others.
-    if (old && old->Status().st_nlink > 1) {
-        ahead.reset(); // what is written in place is made again
+    if (old && old->Status().st_nlink > 1)
         return SaveInPlace(*old, target, content);
-    }
     // The new file stays locked while it is written, so that a later save knows it from one a
     // killed save left.
     HiddenFile replacement(target, 0666);
     if (!replacement.Made()) {
-        ahead.reset();
         if (!old)
             return WriteNewFile(target, content);
         return SaveInPlace(*old, target, content);
     }
-    ahead->WriteTo(replacement.File());
+    content(replacement.File());
     replacement.File().Sync();
     const bool existing = old.has_value();
     // Our own handle on the old file would keep it from being replaced.

@@ -211,8 +211,10 @@ void OpenFile::Close() {
         Fail(errno);
 }
 
-void OpenFile::CloseLater() {
-    // Windows frees a replaced file's blocks when it is replaced, not when it is closed.
-    if (Fd >= 0)
-        ::_close(std::exchange(Fd, -1));
+// Windows frees a replaced file when it is replaced, not when it is closed: closed at once.
+void ClosingLater::Take(OpenFile& file) {
+    if (file.Fd >= 0)
+        ::_close(std::exchange(file.Fd, -1));
 }
+
+ClosingLater::~ClosingLater() = default;

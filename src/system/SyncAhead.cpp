@@ -6,7 +6,6 @@
 #include <system_error>
 
 #if defined(__linux__)
-#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -43,23 +42,6 @@ int SyncData(int) {
 }
 #endif
 
-// Each time this much more has been written, the data is synced ahead: about every full buffer
-// of the ticket writer, which holds a megabyte less the room for one more ticket.
-constexpr std::uint64_t SyncStep = std::uint64_t{512} << 10;
-
-// Asks the system to start writing these bytes to the disk, without waiting, so that the syncs
-// ahead find them on their way while the rest is made. Only advice, so a refusal is no failure.
-void StartWriteBack(int descriptor, std::uint64_t offset, std::size_t count) {
-#if defined(__linux__)
-    ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(count),
-                      SYNC_FILE_RANGE_WRITE);
-#else
-    (void)descriptor;
-    (void)offset;
-    (void)count;
-#endif
-}
-
 } // namespace
 
 SyncAhead::SyncAhead(int descriptor)
@@ -78,17 +60,6 @@ void SyncAhead::MoreWritten() {
     }
     Pending = true;
     Wake.notify_one();
-}
-
-void SyncAhead::Wrote(std::size_t count, bool last) {
-    if (!Pays() || last)
-        return;
-    StartWriteBack(Descriptor, Written, count);
-    Written += count;
-    if (Written - SyncedAt >= SyncStep) {
-        SyncedAt = Written;
-        MoreWritten();
-    }
 }
 
 int SyncAhead::Stop() {

@@ -3,8 +3,6 @@
 // Syncing a file that is being written while the rest of it is still being made.
 
 #include <condition_variable>
-#include <cstddef>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -27,11 +25,6 @@ public:
     // More of the file has been written. The thread is started the first time; where none can be
     // had, the last sync does all the work.
     void MoreWritten();
-    // `count` more bytes have just been written after those before. Where it pays, asks the
-    // system to start writing them to the disk without waiting and, each time another megabyte
-    // has been written (about every megabyte), syncs ahead (MoreWritten); not for the `last` bytes,
-    // which the save's own sync takes at once.
-    void Wrote(std::size_t count, bool last = false);
     // Ends the thread once it has synced what was written before the last MoreWritten; returns
     // the error of a sync that failed, or 0.
     int Stop();
@@ -47,6 +40,4 @@ private:
     bool Stopping = false;
     bool Refused = false;
     int Error = 0;
-    std::uint64_t Written = 0;
-    std::uint64_t SyncedAt = 0;
 };
