@@ -6,7 +6,6 @@
 #include "system/LockWait.h"
 
 #include <cerrno>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -175,9 +174,10 @@ ClosingLater::~ClosingLater() {
         for (const int fd : descriptors)
             ::close(fd);
     };
+    // The thread gets a copy, so that the descriptors are still here when it cannot be had.
     try {
-        std::thread(closeAll, std::move(Descriptors)).detach();
-    } catch (const std::system_error&) {
+        std::thread(closeAll, Descriptors).detach();
+    } catch (...) {
         closeAll(Descriptors);
     }
 }
