@@ -1,15 +1,17 @@
 // A save of realistic lists beside its floor, a durable replace of the same bytes (a new file,
 // one write, fsync, rename, the folder synced), side by side in one run: 100, 10 000 and 100 000
 // tickets, in an empty folder and in folders of 20 000 and 200 000 other files, on each of the
-// folders given (a disk and a memory file system). Each figure is the median of interleaved runs;
-// beside them the time the save takes to make its bytes, which the floor is given.
+// folders given (a disk and a memory file system). Each figure is the median of interleaved runs,
+// each save followed by a pause and a sync of the file system outside the timing
+// (SettleAfterSave); beside them the time the save takes to make its bytes, which the floor is
+// given.
 //
 //   build/default/bench/store/save_floor_bench [runs] [folder...]    (15; /work/tmp /dev/shm)
 //   SAVE_FLOOR_EMPTY=1 ...: the empty folder only
 
 #include "SampleTickets.h"
-#include "store/TicketUnit.h"
 #include "format/TicketWriter.h"
+#include "store/TicketUnit.h"
 #include "support/RealisticTickets.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -42,6 +45,16 @@ void DurableReplace(const std::string& folder, const std::string& path, const st
         std::abort();
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     ::fsync(dir);
+    ::close(dir);
+}
+
+// The save leaves the freeing of the file it replaced to the background, and the file system
+// commits such changes with the next sync of anything: both are done before the next floor is
+// timed, so that the floor does not pay for the save (nor, before, for the file the save closed).
+void SettleAfterSave(const std::string& folder) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ::syncfs(dir);
     ::close(dir);
 }
 
@@ -100,6 +113,7 @@ void Run(const std::string& base, int runs) {
                 start = Clock::now();
                 TTicket::SaveToFile(file);
                 saves.push_back(Milliseconds(Clock::now() - start));
+                SettleAfterSave(folder);
             }
             const double floor = Median(floors);
             const double save = Median(saves);

@@ -113,9 +113,10 @@ public:
         Ahead.MoreWritten();
     }
 
-    // Writes out the rest; throws a failure that a sync ahead saw.
+    // Writes out the rest, which the save's own sync takes at once, with no write-back asked
+    // for; throws a failure that a sync ahead saw.
     void Finish() {
-        WriteOut(Buffer.get(), Used);
+        WriteOut(Buffer.get(), Used, false);
         Used = 0;
         if (const int error = Ahead.Stop())
             File.Fail(error);
@@ -139,9 +140,10 @@ private:
 
     // Every write goes through here, a long text past the buffer too, so that Written stays the
     // file's length and the write-back asked for covers the bytes just written.
-    void WriteOut(const char* data, std::size_t count) {
+    void WriteOut(const char* data, std::size_t count, bool startWriteBack = true) {
         File.Write(data, count);
-        StartWriteBack(Written, count);
+        if (startWriteBack)
+            StartWriteBack(Written, count);
         Written += count;
     }
 

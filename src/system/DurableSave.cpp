@@ -100,11 +100,13 @@ FileStamp WriteNewFile(const std::string& target, const FileContent& content) {
 
 FileStamp SaveFileDurably(const std::string& path, const FileContent& content) {
     const std::string target = FollowLinks(path);
+    // Before the files it may take, so that it outlives them.
+    ClosingLater later;
     std::optional<OpenFile> old;
     OpenLocked(target, old);
     // What a killed save of this file left is found through its note, not in a folder listing
     // that grows with every other file there; only without a note is the folder looked through.
-    SaveNote note(target, IsKeptCopyInUse);
+    SaveNote note(target, IsKeptCopyInUse, &later);
     if (!note.Noted())
         RemoveStaleFiles(target, IsKeptCopyInUse);
     // Once the content is synced, closing has nothing left to report: the descriptors are closed
@@ -112,8 +114,11 @@ FileStamp SaveFileDurably(const std::string& path, const FileContent& content) {
     FileStamp stamp;
     // A new file would part a file with several hard links from its other names.
     const bool linked = old && old->Status().st_nlink > 1;
-    if (!linked && Replace(target, old ? &*old : nullptr, content, note, stamp))
+    if (!linked && Replace(target, old ? &*old : nullptr, content, note, stamp)) {
+        if (old)
+            later.Take(*old); // it has lost its name
         return stamp;
+    }
     if (!old)
         return WriteNewFile(target, content);
     return SaveInPlace(*old, target, content, &note);

@@ -6,16 +6,27 @@
 #include "system/LockWait.h"
 
 #include <cerrno>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace {
+
+bool MadeHere(int flags) {
+    return (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+}
+
+} // namespace
+
 OpenFile::OpenFile(const std::string& path, int flags, mode_t mode)
     : PathName(path)
-    // Without O_NONBLOCK, opening a named pipe waits for the other end for ever.
-    , Fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode)) {
+    // Without O_NONBLOCK, opening a named pipe waits for the other end for ever; a file made
+    // here (O_EXCL) is a new regular file, which needs no such care.
+    , Fd(::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | (MadeHere(flags) ? 0 : O_NONBLOCK),
+                mode)) {
     if (Fd < 0)
         throw OsError(errno, PathName);
     if (::fstat(Fd, &Info) != 0) {
@@ -28,8 +39,11 @@ OpenFile::OpenFile(const std::string& path, int flags, mode_t mode)
         throw AccessDenied();
     }
     TakeStatus();
-    // A regular file never blocks, but the flag would stay with the descriptor.
-    if (::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (MadeHere(flags))
+        return;
+    // A regular file never blocks, but the flag would stay with the descriptor. The flags that
+    // F_SETFL changes are all among those given, so they need not be read back.
+    if (::fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const int error = errno;
         ::close(std::exchange(Fd, -1));
         throw OsError(error, PathName);
@@ -145,4 +159,25 @@ void OpenFile::Close() {
     // Linux releases the descriptor even when close fails, so it is never retried.
     if (::close(fd) != 0 && errno != EINTR)
         Fail(errno);
+}
+
+void ClosingLater::Take(OpenFile& file) {
+    const int fd = std::exchange(file.Fd, -1);
+    if (fd >= 0)
+        Descriptors.push_back(fd);
+}
+
+ClosingLater::~ClosingLater() {
+    if (Descriptors.empty())
+        return;
+    const auto closeAll = [](const std::vector<int>& descriptors) {
+        for (const int fd : descriptors)
+            ::close(fd);
+    };
+    // The thread gets a copy, so that the descriptors are still here when it cannot be had.
+    try {
+        std::thread(closeAll, Descriptors).detach();
+    } catch (...) {
+        closeAll(Descriptors);
+    }
 }

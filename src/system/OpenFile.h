@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -76,6 +77,8 @@ public:
     void Close();
 
 private:
+    friend class ClosingLater;
+
     // Identity and length from the status just read.
     void TakeStatus();
 
@@ -87,4 +90,21 @@ private:
     std::int64_t Ticks = 0;
     std::uint64_t WrittenBytes = 0;
     std::function<void(const char*, std::size_t)> Seen;
+};
+
+// Files closed together in the background once this goes: files whose last name is gone, whose
+// closing frees what they held on the disk, which no one needs to wait for. Their locks are
+// released once they are closed; a failure to close is reported to no one.
+class ClosingLater {
+public:
+    ClosingLater() = default;
+    ClosingLater(const ClosingLater&) = delete;
+    ClosingLater& operator=(const ClosingLater&) = delete;
+    ~ClosingLater();
+
+    // Takes over the descriptor of `file`, which is closed from then on.
+    void Take(OpenFile& file);
+
+private:
+    std::vector<int> Descriptors;
 };

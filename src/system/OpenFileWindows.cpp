@@ -210,3 +210,11 @@ void OpenFile::Close() {
     if (::_close(std::exchange(Fd, -1)) != 0)
         Fail(errno);
 }
+
+// Windows frees a replaced file when it is replaced, not when it is closed: closed at once.
+void ClosingLater::Take(OpenFile& file) {
+    if (file.Fd >= 0)
+        ::_close(std::exchange(file.Fd, -1));
+}
+
+ClosingLater::~ClosingLater() = default;

@@ -93,6 +93,22 @@ std::vector<NotedFile> RemoveNoted(OpenFile& note,
     return left;
 }
 
+// Makes the cache folder, where a note could not be made; false where it is there already (the
+// note failed for another reason) or cannot be made. Its own folders are there almost always, so
+// they are made only when it cannot be.
+bool MakeCacheFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        return true;
+    if (errno != ENOENT)
+        return false;
+    try {
+        MakeFolders(folder);
+    } catch (const EInOutError&) {
+        return false;
+    }
+    return true;
+}
+
 // Opens the note at `path` (making it and the cache folder when `make`) and locks it; false when
 // there is none or it cannot be had. The cache folder is there only while it holds something:
 // another save that removed the last file in it may remove it again before the note is made.
@@ -102,13 +118,8 @@ bool TakeNote(const std::string& path, bool make, bool wait, std::optional<OpenF
         try {
             note.emplace(path, flags, 0600);
         } catch (const EInOutError&) {
-            if (!make || FolderExists(path))
+            if (!make || !MakeCacheFolder(FolderOf(path)))
                 return false;
-            try {
-                MakeFolders(FolderOf(path));
-            } catch (const EInOutError&) {
-                return false;
-            }
             continue;
         }
         if (!IsOwnFile(*note)) {
@@ -132,8 +143,9 @@ bool TakeNote(const std::string& path, bool make, bool wait, std::optional<OpenF
 } // namespace
 
 SaveNote::SaveNote(const std::string& target,
-                   const std::function<bool(const std::string&)>& isNeeded)
-    : Path(NoteName(target)) {
+                   const std::function<bool(const std::string&)>& isNeeded, ClosingLater* later)
+    : Path(NoteName(target))
+    , Later(later) {
     if (Path.empty() || !TakeNote(Path, true, true, Note))
         return;
     if (Note->Size() == 0)
@@ -160,6 +172,10 @@ SaveNote::~SaveNote() {
         RemoveName(Path);
         // The last file in the cache folder takes the folder with it.
         RemoveEmptyFolder(FolderOf(Path));
+        // Once its name is gone no save waits for its lock, and its closing, which frees it,
+        // is no part of this save.
+        if (Later)
+            Later->Take(*Note);
         return;
     }
     try {

@@ -23,7 +23,9 @@ public:
     // Takes the note of `target`, first removing the hidden files that a killed save of it named
     // there (those no live save holds; a kept copy only where `isNeeded` says no index needs it).
     // Without a cache folder the note is off, and Noted() false.
-    SaveNote(const std::string& target, const std::function<bool(const std::string&)>& isNeeded);
+    // Once removed, the note is closed through `later` where it is given.
+    SaveNote(const std::string& target, const std::function<bool(const std::string&)>& isNeeded,
+             ClosingLater* later = nullptr);
     SaveNote(const SaveNote&) = delete;
     SaveNote& operator=(const SaveNote&) = delete;
     // Removes the note: the save's own files are renamed or removed by then.
@@ -37,6 +39,7 @@ public:
 
 private:
     std::string Path;
+    ClosingLater* Later;
     std::optional<OpenFile> Note;
     std::uint64_t Written = 0;
     // What a killed save noted that is still there: the file it was made for, and its path.

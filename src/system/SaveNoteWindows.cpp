@@ -3,7 +3,9 @@
 
 #include "system/SaveNote.h"
 
-SaveNote::SaveNote(const std::string&, const std::function<bool(const std::string&)>&) {}
+SaveNote::SaveNote(const std::string&, const std::function<bool(const std::string&)>&,
+                   ClosingLater* later)
+    : Later(later) {}
 
 SaveNote::~SaveNote() = default;
 

@@ -3,14 +3,14 @@
 #include "FaultInjection.h"
 #include "TicketFileSupport.h"
 #include "TicketListSupport.h"
+#include "format/TicketReader.h"
+#include "store/SanitizedBuild.h"
+#include "store/TicketUnit.h"
+#include "support/LockHolder.h"
 #include "system/KeptCopy.h"
 #include "system/LockWait.h"
 #include "system/ReadWindow.h"
-#include "store/SanitizedBuild.h"
 #include "system/SaveNote.h"
-#include "format/TicketReader.h"
-#include "store/TicketUnit.h"
-#include "support/LockHolder.h"
 
 #include <QtTest>
 
@@ -125,6 +125,18 @@ bool MountSmallDisk(const QString& folder, const char* options) {
            ::mount("tmpfs", where.constData(), "tmpfs", 0, options) == 0;
 }
 
+// The files under `folder` that this process holds open though their last name is gone, so that
+// the disk cannot have back what they hold.
+QStringList RemovedFilesHeldOpen(const QString& folder) {
+    QStringList held;
+    for (const QFileInfo& fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (target.startsWith(folder + "/") && target.endsWith(" (deleted)"))
+            held.append(target);
+    }
+    return held;
+}
+
 // Fails the test instead of letting it wait for ever on a call that blocks.
 class HangGuard {
 public:
@@ -172,6 +184,8 @@ private Q_SLOTS:
     void inPlaceSaveOnFullDisk();
     void twoSavesNeverInterleave_data();
     void twoSavesNeverInterleave();
+    void replacedFilesClosed_data();
+    void replacedFilesClosed();
     void plantedNamesNeverBlockSave_data();
     void plantedNamesNeverBlockSave();
     void longestPathSaved_data();
@@ -955,6 +969,35 @@ void TicketFileTest::twoSavesNeverInterleave() {
             QVERIFY(ReadBytes(folder + "/other") == bytes);
     }
     QCOMPARE(FolderEntries(folder), QByteArray(inPlace ? "other shared" : "shared"));
+}
+
+void TicketFileTest::replacedFilesClosed_data() {
+    QTest::addColumn<int>("saves");
+    QTest::addColumn<int>("tickets");
+    QTest::newRow("one save of a long list") << 1 << 40'000;
+    QTest::newRow("saves in a row") << 30 << 100;
+}
+
+// A save leaves the closing of the file it replaced and of its note to the background, where
+// closing frees what they held: once done, none of them is held open, and the next save of the
+// file does not wait for the one before.
+void TicketFileTest::replacedFilesClosed() {
+    QFETCH(int, saves);
+    QFETCH(int, tickets);
+    HangGuard guard;
+    const QString folder = OwnFolder();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + "/tickets";
+    QVERIFY(WriteBytes(path, ExampleRecord));
+    AddTickets(ManyTickets(tickets));
+    for (int save = 0; save < saves; ++save)
+        QCOMPARE(Save(path), QByteArray());
+    QTRY_COMPARE_WITH_TIMEOUT(RemovedFilesHeldOpen(Folder.path()), QStringList(), 10'000);
+    QCOMPARE(FolderEntries(folder), QByteArray("tickets"));
+    QVERIFY(!QFileInfo::exists(CacheFolder()));
+    TTicket::Clear();
+    QCOMPARE(Load(path), QByteArray());
+    QCOMPARE(TTicket::Count(), tickets);
 }
 
 void TicketFileTest::plantedNamesNeverBlockSave_data() {
