@@ -14,7 +14,7 @@ build=(cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools librsvg2-bin qt
        qt6-qpa-plugins libgl-dev fonts-liberation)
 test=(libbenchmark-dev xvfb xauth xdotool openbox xclip x11-xkb-utils x11-utils fonts-dejavu-core)
 package=(dpkg-dev lintian desktop-file-utils appstream)
-ci=("clang-$llvm" "clang-tidy-$llvm" "libclang-rt-$llvm-dev")
+ci=("clang-$llvm" "clang-tidy-$llvm" "clang-format-$llvm" "libclang-rt-$llvm-dev")
 # The Windows cross-build (scripts/windows.sh): compilers, the host Qt's tools, Wine and NSIS.
 windows=(cmake ninja-build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev qt6-base-dev
          qt6-base-dev-tools librsvg2-bin icoutils qt6-translations-l10n xz-utils wine fonts-wine

@@ -1,8 +1,8 @@
 // Saves a list of `count` tickets (the same list for the same seed) into `path` and prints the
 // outcome: "OK", or the error's code and message. With --kept, prints the kept copy that an Open
 // of `path` would offer (nothing when there is none).
-#include "system/KeptCopy.h"
 #include "store/TicketUnit.h"
+#include "system/KeptCopy.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,9 +7,9 @@
 
 #include "platform/Application.h"
 #include "platform/FileName.h"
+#include "store/TicketUnit.h"
 #include "system/DurableSave.h"
 #include "system/OpenFile.h"
-#include "store/TicketUnit.h"
 
 #include <fcntl.h>
 

@@ -1,8 +1,8 @@
 // Where tickets live: large blocks carved into ticket slots.
 
-#include "system/LargeMemory.h"
 #include "store/SanitizedBuild.h"
 #include "store/TicketUnit.h"
+#include "system/LargeMemory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "system/FileStamp.h"
 
 #include "system/FileStatus.h"
-#include "system/OpenFile.h"
 #include "system/InOutError.h"
+#include "system/OpenFile.h"
 
 #include <fcntl.h>
 

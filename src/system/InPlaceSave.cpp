@@ -4,8 +4,8 @@
 
 #include "system/ContentSum.h"
 #include "system/FileStatus.h"
-#include "system/KeptCopy.h"
 #include "system/InOutError.h"
+#include "system/KeptCopy.h"
 
 #include <algorithm>
 
