@@ -177,6 +177,7 @@ void Find(benchmark::State& state, Data kind, int field, const QString& given) {
     std::vector<double> scans;
     std::vector<double> pointScans;
     std::vector<double> finds;
+    std::vector<double> paints;
     int scanned = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -189,8 +190,10 @@ void Find(benchmark::State& state, Data kind, int field, const QString& given) {
         pointScans.push_back(Seconds(clock));
         clock.restart();
         dialog.BtnFindClick();
+        const double clicked = Seconds(clock);
         dialog.StringGrid1->viewport()->repaint();
         finds.push_back(Seconds(clock));
+        paints.push_back(finds.back() - clicked);
         state.SetIterationTime(finds.back());
     }
     const int found = dialog.StringGrid1->RowCount() - 2;
@@ -198,6 +201,7 @@ void Find(benchmark::State& state, Data kind, int field, const QString& given) {
     state.counters["found"] = found;
     state.counters["scan_ms"] = Median(scans) * 1e3;
     state.counters["find_ms"] = Median(finds) * 1e3;
+    state.counters["paint_ms"] = Median(paints) * 1e3;
     state.counters["x_scan"] = Median(finds) / Median(scans);
     state.counters["x_point_scan"] = Median(finds) / Median(pointScans);
     if (found != scanned)
