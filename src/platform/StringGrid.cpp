@@ -159,11 +159,26 @@ public:
     void setModel(QAbstractItemModel* gridModel) override {
         if (!rowCount) {
             QHeaderView::setModel(gridModel);
+            columnTexts = ColumnTexts();
             return;
         }
         rowCount->Follow(gridModel);
         QHeaderView::setModel(rowCount);
     }
+
+    // Across the top the sections stay through a reset that keeps the columns and their texts, as
+    // a new Find's results do: the header would give each its default size for the grid to give
+    // its width back, and paint them all again unchanged.
+    void reset() override {
+        if (rowCount || !SameColumns()) {
+            QHeaderView::reset();
+            columnTexts = ColumnTexts();
+        }
+    }
+
+    // The sections never show the current cell or the highlight, so their changes repaint none.
+    void currentChanged(const QModelIndex&, const QModelIndex&) override {}
+    void selectionChanged(const QItemSelection&, const QItemSelection&) override {}
 
     // The grid hands its selection, over the grid's model, to its headers too; down the side the
     // header keeps the one over its row count (a view refuses another model's, with a warning).
@@ -227,8 +242,22 @@ protected:
     }
 
 private:
+    QStringList ColumnTexts() const {
+        QStringList all;
+        if (const QAbstractItemModel* cells = model())
+            for (int section = 0; section < cells->columnCount(); ++section)
+                all << cells->headerData(section, Qt::Horizontal).toString();
+        return all;
+    }
+
+    bool SameColumns() const {
+        return model() && count() == model()->columnCount() && ColumnTexts() == columnTexts;
+    }
+
     // The texts of the sections being painted.
     mutable CellTextLayouts texts;
+    // Across the top, the texts of the columns since the last reset.
+    QStringList columnTexts;
 
     QString SectionText(int section) const {
         const QAbstractItemModel& cells = *grid.model();
@@ -374,7 +403,7 @@ void StringGrid::AfterReset() {
     // Column 0 is drawn by the vertical header, so the scrolling cells leave it out.
     setColumnHidden(0, true);
     ApplyColWidths();
-    if (cornerCell)
+    if (cornerCell && Cells(0, 0) != cornerText)
         cornerCell->update();
     KeepACurrentRow();
 }
@@ -747,5 +776,6 @@ void StringGrid::PaintCorner(QWidget* corner) {
     option.rect = corner->rect();
     option.orientation = Qt::Horizontal;
     QPainter painter(corner);
-    PaintFixedCell(painter, *horizontalHeader(), option, Cells(0, 0), nullptr);
+    cornerText = Cells(0, 0);
+    PaintFixedCell(painter, *horizontalHeader(), option, cornerText, nullptr);
 }

@@ -120,6 +120,7 @@ private:
     // The texts of the cells being painted.
     std::unique_ptr<CellTextLayouts> cellTexts;
     QWidget* cornerCell = nullptr; // shows cell (0, 0), over the view's corner button
+    QString cornerText;            // as the corner was painted last
     QObject* modelWatch = nullptr; // holds the connections to the model's signals
     std::vector<int> colWidths;
     // Where Shift with a key or a click extends the highlight from.
