@@ -4,6 +4,7 @@
 #include "platform/CellText.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
+#include "support/Rendered.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -124,13 +125,6 @@ public:
     }
 };
 
-QImage GridImage(StringGrid& grid) {
-    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::magenta);
-    grid.render(&image);
-    return image;
-}
-
 } // namespace
 
 class TestCellTextLayouts : public QObject {
@@ -217,15 +211,15 @@ void TestCellTextLayouts::gridDrawsAsBefore() {
         grid.selectionModel()->select(texts.index(5, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QCoreApplication::processEvents();
-    const QImage now = GridImage(grid);
+    const QImage now = Rendered(grid);
     QAbstractItemDelegate* ownDelegate = grid.itemDelegate();
     // The grid's cells as they were painted before their texts were laid out once a paint.
     CellDelegate drawText(nullptr, nullptr);
     grid.setItemDelegate(&drawText);
-    const QImage before = GridImage(grid);
+    const QImage before = Rendered(grid);
     grid.setItemDelegate(ownDelegate);
     QCOMPARE(now, before);
-    QCOMPARE(GridImage(grid), now);
+    QCOMPARE(Rendered(grid), now);
 }
 
 QTEST_MAIN(TestCellTextLayouts)

@@ -1,6 +1,7 @@
 #include "platform/StringGrid.h"
 
 #include "platform/CellText.h"
+#include "support/Rendered.h"
 #include "support/RightClick.h"
 
 #include <QAction>
@@ -865,17 +866,6 @@ void TestStringGrid::contextMenuOffersCopyAndTheOwnersCommands() {
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("r2c0\tr2c1\tr2c2\tr2c3\tr2c4\tr2c5\n"));
 }
-
-namespace {
-
-QImage Rendered(QWidget& widget) {
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
-
-} // namespace
 
 void TestStringGrid::rebuildPaintsTheHeaderRowOnlyWhenItChanges_data() {
     QTest::addColumn<QString>("headers");
