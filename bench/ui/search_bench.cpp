@@ -2,7 +2,8 @@
 // scan: a walk over the list comparing the searched field as Find compares it (the list's
 // code-page bytes, the number, the index, the departure through the date text's match), keeping
 // nothing. Each iteration times a scan and a Find one after the other, so that both see the same
-// machine; the counters give the scan's median and the ratio of the medians.
+// machine; the counters give the scan's median and the ratio of the medians, and how long the
+// repaint of the results took after the click's handler returned (paint_ms).
 //
 // Realistic lists (bench/support/RealisticTickets.h: 150 cities with a skewed spread, twenty
 // airlines and five classes) searched by each of the six fields, the most used value and a rare
