@@ -2,7 +2,8 @@
 // scan: a walk over the list comparing the searched field as Find compares it (the list's
 // code-page bytes, the number, the index, the departure through the date text's match), keeping
 // nothing. Each iteration times a scan and a Find one after the other, so that both see the same
-// machine; the counters give the scan's median and the ratio of the medians.
+// machine; the counters give the scan's median and the ratio of the medians, and how long the
+// repaint of the results took after the click's handler returned (paint_ms).
 //
 // Realistic lists (bench/support/RealisticTickets.h: 150 cities with a skewed spread, twenty
 // airlines and five classes) searched by each of the six fields, the most used value and a rare
@@ -177,6 +178,7 @@ void Find(benchmark::State& state, Data kind, int field, const QString& given) {
     std::vector<double> scans;
     std::vector<double> pointScans;
     std::vector<double> finds;
+    std::vector<double> paints;
     int scanned = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -189,8 +191,10 @@ void Find(benchmark::State& state, Data kind, int field, const QString& given) {
         pointScans.push_back(Seconds(clock));
         clock.restart();
         dialog.BtnFindClick();
+        const double clicked = Seconds(clock);
         dialog.StringGrid1->viewport()->repaint();
         finds.push_back(Seconds(clock));
+        paints.push_back(finds.back() - clicked);
         state.SetIterationTime(finds.back());
     }
     const int found = dialog.StringGrid1->RowCount() - 2;
@@ -198,6 +202,7 @@ void Find(benchmark::State& state, Data kind, int field, const QString& given) {
     state.counters["found"] = found;
     state.counters["scan_ms"] = Median(scans) * 1e3;
     state.counters["find_ms"] = Median(finds) * 1e3;
+    state.counters["paint_ms"] = Median(paints) * 1e3;
     state.counters["x_scan"] = Median(finds) / Median(scans);
     state.counters["x_point_scan"] = Median(finds) / Median(pointScans);
     if (found != scanned)

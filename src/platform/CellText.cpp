@@ -40,6 +40,10 @@ QRect TextArea(const QRect& cell) {
     return cell.adjusted(Margin, Margin, -1, -1);
 }
 
+QString Fitting(const QRect& cell, const QString& text) {
+    return FitsIn(text, cell.width());
+}
+
 QString Shown(const QFontMetrics& metrics, const QRect& cell, const QString& text) {
     const int width = TextArea(cell).width();
     return metrics.elidedText(FitsIn(text, cell.width()), Qt::ElideRight, width);

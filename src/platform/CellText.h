@@ -17,6 +17,8 @@ constexpr int Margin = 2;
 
 // Where the text of a cell stands.
 QRect TextArea(const QRect& cell);
+// The part of a text the cell can show at most (all of a text of a usual length).
+QString Fitting(const QRect& cell, const QString& text);
 // The text as the cell shows it.
 QString Shown(const QFontMetrics& metrics, const QRect& cell, const QString& text);
 bool IsCut(const QFontMetrics& metrics, const QRect& cell, const QString& text);

@@ -1,6 +1,8 @@
 #include "platform/StringGrid.h"
 
+#include "platform/CellDelegate.h"
 #include "platform/CellText.h"
+#include "platform/CellTextLayouts.h"
 #include "platform/TableClipboard.h"
 
 #include <QAbstractListModel>
@@ -19,7 +21,6 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionHeader>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
@@ -27,11 +28,6 @@
 namespace {
 
 constexpr Qt::Alignment TextAlignment = Qt::AlignLeft | Qt::AlignTop;
-
-void DrawCellText(QPainter& painter, const QRect& cell, const QString& text) {
-    painter.drawText(CellText::TextArea(cell), TextAlignment | Qt::TextSingleLine,
-                     CellText::Shown(painter.fontMetrics(), cell, text));
-}
 
 // The style that draws the fixed cells: Fusion's header sections have the button face and a line
 // on each edge under every style, where the Windows styles draw white sections with no lines
@@ -47,14 +43,17 @@ QStyle& FixedCellStyle() {
 
 // A fixed cell as the header sections are drawn, with its text placed as in the other cells.
 void PaintFixedCell(QPainter& painter, const QWidget& header, QStyleOptionHeader option,
-                    const QString& text) {
+                    const QString& text, CellTextLayouts* texts) {
     option.position = QStyleOptionHeader::OnlyOneSection;
     option.state |= QStyle::State_Raised | QStyle::State_Enabled;
     FixedCellStyle().drawControl(QStyle::CE_HeaderSection, &option, &painter, &header);
     painter.save();
     painter.setClipRect(option.rect);
     painter.setPen(option.palette.color(QPalette::ButtonText));
-    DrawCellText(painter, option.rect, text);
+    if (texts)
+        texts->Draw(painter, option.rect, text);
+    else
+        DrawCellTextOnce(painter, option.rect, text);
     painter.restore();
 }
 
@@ -160,11 +159,26 @@ public:
     void setModel(QAbstractItemModel* gridModel) override {
         if (!rowCount) {
             QHeaderView::setModel(gridModel);
+            columnTexts = ColumnTexts();
             return;
         }
         rowCount->Follow(gridModel);
         QHeaderView::setModel(rowCount);
     }
+
+    // Across the top the sections stay through a reset that keeps the columns and their texts, as
+    // a new Find's results do: the header would give each its default size for the grid to give
+    // its width back, and paint them all again unchanged.
+    void reset() override {
+        if (rowCount || !SameColumns()) {
+            QHeaderView::reset();
+            columnTexts = ColumnTexts();
+        }
+    }
+
+    // The sections never show the current cell or the highlight, so their changes repaint none.
+    void currentChanged(const QModelIndex&, const QModelIndex&) override {}
+    void selectionChanged(const QItemSelection&, const QItemSelection&) override {}
 
     // The grid hands its selection, over the grid's model, to its headers too; down the side the
     // header keeps the one over its row count (a view refuses another model's, with a warning).
@@ -181,7 +195,7 @@ protected:
         initStyleOption(&option);
         option.rect = rect;
         option.section = section;
-        PaintFixedCell(*painter, *this, option, SectionText(section));
+        PaintFixedCell(*painter, *this, option, SectionText(section), &texts);
     }
 
     bool viewportEvent(QEvent* event) override {
@@ -212,6 +226,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override {
         QHeaderView::paintEvent(event);
+        texts.Clear();
         const int last = count() > 0 ? logicalIndex(count() - 1) : -1;
         const int end = last >= 0 ? sectionViewportPosition(last) + sectionSize(last) : 0;
         QRect beyond = viewport()->rect();
@@ -227,6 +242,23 @@ protected:
     }
 
 private:
+    QStringList ColumnTexts() const {
+        QStringList all;
+        if (const QAbstractItemModel* cells = model())
+            for (int section = 0; section < cells->columnCount(); ++section)
+                all << cells->headerData(section, Qt::Horizontal).toString();
+        return all;
+    }
+
+    bool SameColumns() const {
+        return model() && count() == model()->columnCount() && ColumnTexts() == columnTexts;
+    }
+
+    // The texts of the sections being painted.
+    mutable CellTextLayouts texts;
+    // Across the top, the texts of the columns since the last reset.
+    QStringList columnTexts;
+
     QString SectionText(int section) const {
         const QAbstractItemModel& cells = *grid.model();
         return orientation() == Qt::Horizontal
@@ -238,57 +270,14 @@ private:
     RowCountModel* rowCount = nullptr; // down the side only
 };
 
-// Cell text as CellText shows it, the whole of a cut one as a tool tip.
-class CellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group =
-            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
-        painter->save();
-        painter->setClipRect(option.rect);
-        if (selected)
-            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-        painter->setPen(
-            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        DrawCellText(*painter, option.rect, index.data().toString());
-        if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            focus.rect = option.rect.adjusted(0, 0, -1, -1);
-            focus.backgroundColor =
-                option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
-            const QWidget* widget = option.widget;
-            QStyle* style = widget ? widget->style() : nullptr;
-            if (style)
-                style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
-        }
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), StringGrid::RowHeight};
-    }
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-        if (event->type() != QEvent::ToolTip)
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        CellText::ShowWholeIfCut(*event, view->viewport(), option.rect, index.data().toString());
-        return true;
-    }
-};
-
 } // namespace
 
 StringGrid::StringGrid(QWidget* parent)
-    : QTableView(parent) {
+    : QTableView(parent)
+    , cellTexts(std::make_unique<CellTextLayouts>()) {
     setHorizontalHeader(new FixedCellsHeader(Qt::Horizontal, *this));
     setVerticalHeader(new FixedCellsHeader(Qt::Vertical, *this));
-    setItemDelegate(new CellDelegate(this));
+    setItemDelegate(new CellDelegate(cellTexts.get(), this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setWordWrap(false);
@@ -350,6 +339,13 @@ void StringGrid::setModel(QAbstractItemModel* newModel) {
     AfterReset();
 }
 
+StringGrid::~StringGrid() = default;
+
+void StringGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    cellTexts->Clear();
+}
+
 // --- texts -----------------------------------------------------------------------------------
 
 QString StringGrid::Cells(int col, int row) const {
@@ -407,7 +403,7 @@ void StringGrid::AfterReset() {
     // Column 0 is drawn by the vertical header, so the scrolling cells leave it out.
     setColumnHidden(0, true);
     ApplyColWidths();
-    if (cornerCell)
+    if (cornerCell && Cells(0, 0) != cornerText)
         cornerCell->update();
     KeepACurrentRow();
 }
@@ -780,5 +776,6 @@ void StringGrid::PaintCorner(QWidget* corner) {
     option.rect = corner->rect();
     option.orientation = Qt::Horizontal;
     QPainter painter(corner);
-    PaintFixedCell(painter, *horizontalHeader(), option, Cells(0, 0));
+    cornerText = Cells(0, 0);
+    PaintFixedCell(painter, *horizontalHeader(), option, cornerText, nullptr);
 }

@@ -8,7 +8,10 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class CellTextLayouts;
 
 // A table view with the rules of a grid of text cells: one fixed header row and one fixed column
 // that never scroll and never become current, kept column widths, and cells of any length painted
@@ -36,6 +39,7 @@ public:
     static constexpr int DefaultColWidth = 64;
 
     explicit StringGrid(QWidget* parent = nullptr);
+    ~StringGrid() override;
 
     void setModel(QAbstractItemModel* model) override;
 
@@ -87,6 +91,7 @@ protected:
     void keyboardSearch(const QString& search) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ConfigureHeaders();
@@ -112,7 +117,10 @@ private:
     // The model rows highlighted, in order and apart from each other.
     std::vector<RowRange> HighlightedRanges() const;
 
+    // The texts of the cells being painted.
+    std::unique_ptr<CellTextLayouts> cellTexts;
     QWidget* cornerCell = nullptr; // shows cell (0, 0), over the view's corner button
+    QString cornerText;            // as the corner was painted last
     QObject* modelWatch = nullptr; // holds the connections to the model's signals
     std::vector<int> colWidths;
     // Where Shift with a key or a click extends the highlight from.

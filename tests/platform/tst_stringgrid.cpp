@@ -1,6 +1,7 @@
 #include "platform/StringGrid.h"
 
 #include "platform/CellText.h"
+#include "support/Rendered.h"
 #include "support/RightClick.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -43,7 +45,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
             return {};
-        return QStringLiteral("H%1").arg(section);
+        return headerPrefix + QString::number(section);
     }
     void Replace(QList<QStringList> texts) {
         beginResetModel();
@@ -74,6 +76,7 @@ public:
     }
 
     QList<QStringList> rows;
+    QString headerPrefix = QStringLiteral("H");
     mutable int reads = 0;
 };
 
@@ -142,6 +145,8 @@ private Q_SLOTS:
     void pageDownMovesByAPage();
     void setRowScrollsItIntoView();
     void draggedWidthSurvivesARebuild();
+    void rebuildPaintsTheHeaderRowOnlyWhenItChanges_data();
+    void rebuildPaintsTheHeaderRowOnlyWhenItChanges();
     void fixedColumnStaysWhenScrollingSideways();
     void blockModeSelectsARectangle();
     void hugeCellIsReadWhole();
@@ -860,6 +865,44 @@ void TestStringGrid::contextMenuOffersCopyAndTheOwnersCommands() {
     QCOMPARE(f.grid.Row(), 2);
     QCOMPARE(QApplication::clipboard()->text(),
              QStringLiteral("r2c0\tr2c1\tr2c2\tr2c3\tr2c4\tr2c5\n"));
+}
+
+void TestStringGrid::rebuildPaintsTheHeaderRowOnlyWhenItChanges_data() {
+    QTest::addColumn<QString>("headers");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("other rows") << QStringLiteral("H") << 7 << false;
+    QTest::newRow("as many rows") << QStringLiteral("H") << 4 << false;
+    QTest::newRow("fewer rows") << QStringLiteral("H") << 3 << false;
+    // A scroll bar comes, and the header row is narrower.
+    QTest::newRow("rows past the bottom") << QStringLiteral("H") << 40 << true;
+    QTest::newRow("no rows") << QStringLiteral("H") << 1 << false;
+    QTest::newRow("other header texts") << QStringLiteral("K") << 7 << true;
+}
+
+// A rebuild that keeps the columns and their texts (a new Find's results) leaves the header row
+// as it was painted, with the widths given; the grid then looks as one made with the new rows.
+void TestStringGrid::rebuildPaintsTheHeaderRowOnlyWhenItChanges() {
+    QFETCH(QString, headers);
+    QFETCH(int, rows);
+    QFETCH(bool, painted);
+    GridFixture f(4);
+    f.grid.SetColWidth(2, 140);
+    QCoreApplication::processEvents();
+    PaintCount top(*f.grid.horizontalHeader()->viewport());
+    f.cells.headerPrefix = headers;
+    f.cells.Replace(Numbered(rows));
+    QCoreApplication::processEvents();
+    QCOMPARE(top.count > 0, painted);
+    QCOMPARE(f.grid.ColWidth(2), 140);
+    QCOMPARE(f.grid.horizontalHeader()->sectionSize(2), 140);
+    QCOMPARE(f.grid.Cells(3, 0), headers + QStringLiteral("3"));
+
+    GridFixture fresh(rows);
+    fresh.cells.headerPrefix = headers;
+    fresh.grid.SetColWidth(2, 140);
+    QCoreApplication::processEvents();
+    QCOMPARE(Rendered(f.grid), Rendered(fresh.grid));
 }
 
 QTEST_MAIN(TestStringGrid)

@@ -1,0 +1,109 @@
+#include "platform/CellTextLayouts.h"
+
+#include "platform/CellText.h"
+
+#include <QPainter>
+#include <QRect>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int CellTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
+
+// A line of a width that never breaks it.
+constexpr qreal UnbrokenLine = 0x01000000;
+
+// Characters that drawText lays out as the plain layout below does: printable left-to-right
+// characters up to the Armenian block (Latin, Greek, Cyrillic and their marks). Tabs, line
+// breaks and other controls, the soft hyphen and the length-variant separator are treated
+// apart by drawText or by the elision.
+bool IsPlain(QChar c) {
+    const char16_t code = c.unicode();
+    return (code >= 0x20 && code < 0x7f) || (code >= 0xa0 && code < 0x590 && code != 0xad);
+}
+
+bool IsPlain(const QString& text) {
+    for (const QChar c : text)
+        if (!IsPlain(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// A text laid out on one line from the top left of the cell's text area, as drawText lays it out.
+struct CellTextLayouts::Laid {
+    Laid(const QString& text, const QFont& font)
+        : layout(text, font) {
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        line = layout.createLine();
+        line.setLineWidth(UnbrokenLine);
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+    }
+
+    qreal Width() const { return line.naturalTextWidth(); }
+
+    void Draw(QPainter& painter, const QRect& area) const {
+        // drawText clips to the area only a text whose line leaves it.
+        const bool clip =
+            !QRectF(area).contains(QRectF(area.x(), area.y(), Width(), line.height()));
+        if (clip) {
+            painter.save();
+            painter.setClipRect(area, Qt::IntersectClip);
+        }
+        line.draw(&painter, area.topLeft());
+        if (clip)
+            painter.restore();
+    }
+
+    QTextLayout layout;
+    QTextLine line;
+};
+
+CellTextLayouts::CellTextLayouts() = default;
+CellTextLayouts::~CellTextLayouts() = default;
+
+void CellTextLayouts::Clear() {
+    laid.clear();
+}
+
+void CellTextLayouts::Draw(QPainter& painter, const QRect& cell, const QString& text) {
+    if (text.isEmpty())
+        return;
+    // Plain texts have no right-to-left letter, which alone would make a direction of the text's
+    // own right to left.
+    if (painter.layoutDirection() == Qt::RightToLeft || !IsPlain(text)) {
+        DrawCellTextOnce(painter, cell, text);
+        return;
+    }
+    if (laid.isEmpty() || painter.font() != font) {
+        laid.clear();
+        font = painter.font();
+    }
+    auto& found = laid[{text, cell.width()}];
+    if (!found)
+        found = LayOut(painter, cell, text);
+    found->Draw(painter, CellText::TextArea(cell));
+}
+
+std::shared_ptr<const CellTextLayouts::Laid>
+CellTextLayouts::LayOut(QPainter& painter, const QRect& cell, const QString& text) {
+    const QString shown = CellText::Fitting(cell, text);
+    auto whole = std::make_shared<const Laid>(shown, font);
+    // What fits is shown as it is; the elision is asked only of what might not.
+    if (whole->Width() <= CellText::TextArea(cell).width())
+        return whole;
+    return std::make_shared<const Laid>(CellText::Shown(painter.fontMetrics(), cell, text), font);
+}
+
+void DrawCellTextOnce(QPainter& painter, const QRect& cell, const QString& text) {
+    painter.drawText(CellText::TextArea(cell), CellTextFlags,
+                     CellText::Shown(painter.fontMetrics(), cell, text));
+}

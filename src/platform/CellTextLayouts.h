@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <utility>
+
+class QPainter;
+class QRect;
+class QTextLayout;
+
+// Draws cell texts as CellText shows them, in the painter's pen and font, each distinct text of a
+// cell width laid out once: a screen of a ticket table shows the same few places, airlines and
+// classes again and again, and laying out a text (twice: once to see whether it fits, once to
+// draw it) is most of what painting a cell costs. A text that fits is laid out once, not twice.
+// The pixels are those of QPainter::drawText with the cell's flags; a text with a character whose
+// layout the plain one might not match (a control character, a right-to-left letter, a tab) is
+// drawn by drawText itself.
+class CellTextLayouts {
+public:
+    CellTextLayouts();
+    ~CellTextLayouts();
+    CellTextLayouts(const CellTextLayouts&) = delete;
+    CellTextLayouts& operator=(const CellTextLayouts&) = delete;
+
+    // Forgets the texts laid out. A widget does so as each paint begins, so that what it keeps
+    // is never more than a screen of cells.
+    void Clear();
+    void Draw(QPainter& painter, const QRect& cell, const QString& text);
+
+private:
+    struct Laid;
+
+    std::shared_ptr<const Laid> LayOut(QPainter& painter, const QRect& cell, const QString& text);
+
+    QHash<std::pair<QString, int>, std::shared_ptr<const Laid>> laid;
+    // The font the texts were laid out in.
+    QFont font;
+};
+
+// The text of a cell drawn as CellText shows it, laid out for this one call.
+void DrawCellTextOnce(QPainter& painter, const QRect& cell, const QString& text);
