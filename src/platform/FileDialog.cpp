@@ -4,6 +4,7 @@
 #include "platform/NativeFileDialog.h"
 #endif
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -12,16 +13,26 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 constexpr qint64 Kilobyte = 1024;
+
+// The first paint of a window comes within a few frames of its show; the warm-up waits well past
+// it, so that start-up shows the window first.
+constexpr int WarmUpDelayMs = 400;
+// A used dialog is hidden at once but taken down only once the window has painted what the
+// command did (taking it down waits for the toolkit's file-list thread).
+constexpr int TeardownDelayMs = 250;
 
 // The toolkit's Russian "%1 bytes" has one form for every count ("332 байты") and writes larger
 // sizes in the international units (KiB); here they take the forms a Russian reader expects:
@@ -137,6 +148,12 @@ void WidenColumns(QFileDialog& dialog) {
     new WideEnoughOnShow(&dialog, view);
 }
 
+// Whether a toolkit dialog has been made in this run: after the first, none needs making ahead.
+bool& ToolkitDialogMade() {
+    static bool made = false;
+    return made;
+}
+
 // The folder of the latest path a dialog returned or the program opened otherwise (the command
 // line, a drop): where a dialog with no path of its own starts.
 QString& LatestFolder() {
@@ -238,6 +255,7 @@ FileDialog::FileDialog(Kind dialogKind, QString name)
     , objectName(std::move(name)) {}
 
 void FileDialog::Configure(QFileDialog& dialog) const {
+    ToolkitDialogMade() = true;
     dialog.setObjectName(objectName);
     dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -296,9 +314,45 @@ QString FileDialog::ExecuteToolkitDialog(QWidget* parent) const {
 #endif
     // Made without a folder, the toolkit's dialog first lists the working folder (a home or
     // temporary folder of hundreds of entries, each one looked up) before the one it is told.
+    auto dialog = std::make_unique<QFileDialog>(parent, NativeTitle(kind), StartFolder());
+    Configure(*dialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QStringList chosen = dialog->selectedFiles();
+#ifndef Q_OS_WIN
+    // Here the toolkit keeps nothing of it (KeepNoToolkitSettings), so it may go after the
+    // command; on Windows it goes before its settings are taken away.
+    QFileDialog* used = dialog.release();
+    QTimer::singleShot(TeardownDelayMs, used, [used] { used->deleteLater(); });
+#endif
+    return accepted && !chosen.isEmpty() ? chosen.first() : QString();
+}
+
+void FileDialog::MakeUnseen(QWidget* parent) const {
+    KeepNoToolkitSettings();
     QFileDialog dialog(parent, NativeTitle(kind), StartFolder());
     Configure(dialog);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    const QStringList chosen = dialog.selectedFiles();
-    return accepted && !chosen.isEmpty() ? chosen.first() : QString();
+    // The list names each file's type as the file types' database has it; that database is read
+    // the first time it is asked.
+    (void)QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment();
+}
+
+FileDialogWarmUp::FileDialogWarmUp(QWidget* window)
+    : QObject(window)
+    , watchedWindow(window) {
+#ifndef Q_OS_WIN
+    window->installEventFilter(this);
+#endif
+}
+
+bool FileDialogWarmUp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != watchedWindow || event->type() != QEvent::Show)
+        return false;
+    watchedWindow->removeEventFilter(this);
+    QTimer::singleShot(WarmUpDelayMs, this, [this] {
+        // A dialog made meanwhile has done the warm-up itself; one shown now is another's.
+        if (ToolkitDialogMade() || QApplication::activeModalWidget())
+            return;
+        FileDialog(FileDialog::Kind::Open, QString()).MakeUnseen(watchedWindow);
+    });
+    return false;
 }
