@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,6 +48,9 @@
 #include <vector>
 
 namespace {
+
+// A user's first command comes a moment after the window is shown.
+constexpr int FirstCommandAfterMs = 700;
 
 long long MonotonicNs() {
     timespec now{};
@@ -142,6 +146,11 @@ int Load(int argc, char** argv, const QString& path) {
     TTicket::Clear();
     TTextFile file;
     file.Assign(QFile::encodeName(path).toStdString());
+    // Begun as long after the start as the window's Open, on memory as long idle: fresh memory
+    // costs more after a pause (a virtual machine's host takes back what the guest left free), so
+    // the load would otherwise be timed on warmer memory than the Open's.
+    if (qEnvironmentVariableIntValue("BENCH_COLD") == 0)
+        QThread::msleep(FirstCommandAfterMs);
     QElapsedTimer clock;
     clock.start();
     TTicket::LoadFromFile(file);
@@ -332,8 +341,6 @@ void OpenSteps(TWindow& window, const QString& path) {
         last = ms;
     }
 }
-
-constexpr int FirstCommandAfterMs = 700;
 
 // The open dialog alone, `runs` times, from the command to its return (accepted as soon as it is
 // up): quick to repeat under perf.
