@@ -56,5 +56,12 @@ open=$(median "${opens[@]}")
 echo "store's own load: $load ms ($(range "${loads[@]}"))"
 echo "open through the dialog: $open ms ($(range "${opens[@]}"))"
 awk -v o="$open" -v l="$load" 'BEGIN {printf "open over the load: %.2f x (medians)\n", o / l}'
+# Each Open beside the load run just before it: the machine's drifts (other work, the state of its
+# free memory) touch both alike.
+pairs=()
+for i in "${!opens[@]}"; do
+    pairs+=("$(awk -v o="${opens[$i]}" -v l="${loads[$i]}" 'BEGIN {printf "%.2f", o / l}')")
+done
+echo "each open over the load before it: $(median "${pairs[@]}") x median ($(range "${pairs[@]}"))"
 settings=$(find "$XDG_CONFIG_HOME" "$HOME" -type f | wc -l)
 echo "files left in the user's settings folders: $settings"
