@@ -7,8 +7,9 @@
 // --load FILE (the store alone), --delete FILE [runs] (open, then only Delete of the first ticket,
 // default 11 times), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
 // rows), --open-only FILE (the open alone), --open-steps FILE [times] (where an open goes),
-// --dialog FILE [runs] (the open dialog alone); BENCH_COLD=1 gives the first command as soon as the
-// window is shown.
+// --dialog FILE [runs] (the open dialog alone). The first command comes as soon as the window is
+// shown; BENCH_AHEAD=1 gives it a moment later, as a user would, when the file dialog has been made
+// ahead (and the store's load waits as long).
 
 #include "app/ProgramIcon.h"
 #include "app/StartWindows.h"
@@ -50,7 +51,7 @@
 namespace {
 
 // A user's first command comes a moment after the window is shown.
-constexpr int FirstCommandAfterMs = 700;
+constexpr int FirstCommandAfterMs = 300;
 
 long long MonotonicNs() {
     timespec now{};
@@ -149,7 +150,7 @@ int Load(int argc, char** argv, const QString& path) {
     // Begun as long after the start as the window's Open, on memory as long idle: fresh memory
     // costs more after a pause (a virtual machine's host takes back what the guest left free), so
     // the load would otherwise be timed on warmer memory than the Open's.
-    if (qEnvironmentVariableIntValue("BENCH_COLD") == 0)
+    if (qEnvironmentVariableIntValue("BENCH_AHEAD") != 0)
         QThread::msleep(FirstCommandAfterMs);
     QElapsedTimer clock;
     clock.start();
@@ -370,8 +371,8 @@ template <class Work> int InMainWindow(int argc, char** argv, Work work) {
     windows.Main->show();
     Shown(*windows.Main);
     // A user's first command comes a moment after the window is shown, when the file dialog has
-    // been made ahead; BENCH_COLD=1 gives the command at once.
-    if (qEnvironmentVariableIntValue("BENCH_COLD") == 0)
+    // been made ahead.
+    if (qEnvironmentVariableIntValue("BENCH_AHEAD") != 0)
         QTest::qWait(FirstCommandAfterMs);
     work(windows);
     TTicket::Modified = false;

@@ -27,9 +27,8 @@ namespace {
 
 constexpr qint64 Kilobyte = 1024;
 
-// The first paint of a window comes within a few frames of its show; the warm-up waits well past
-// it, so that start-up shows the window first.
-constexpr int WarmUpDelayMs = 400;
+// After the window's first paint: the warm-up waits a little more, for what that paint set going.
+constexpr int WarmUpDelayMs = 100;
 // A used dialog is hidden at once but taken down only once the window has painted what the
 // command did (taking it down waits for the toolkit's file-list thread).
 constexpr int TeardownDelayMs = 250;
@@ -345,7 +344,7 @@ FileDialogWarmUp::FileDialogWarmUp(QWidget* window)
 }
 
 bool FileDialogWarmUp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != watchedWindow || event->type() != QEvent::Show)
+    if (watched != watchedWindow || event->type() != QEvent::Paint)
         return false;
     watchedWindow->removeEventFilter(this);
     QTimer::singleShot(WarmUpDelayMs, this, [this] {

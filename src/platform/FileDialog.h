@@ -53,7 +53,7 @@ private:
 
 // The toolkit's first file dialog in a run costs twice what a later one does (its pictures, the
 // file types' names, the set-up of its list): a dialog made unseen a moment after `window` is
-// first shown, while the user looks at it, spares that to the first Open or Save As. Not on
+// first painted, while the user looks at it, spares that to the first Open or Save As. Not on
 // Windows, where Windows' own dialogs are shown.
 class FileDialogWarmUp : public QObject {
 public:
