@@ -5,8 +5,7 @@
 #   bench/ui/open_busy_disk.sh [BUILD-FOLDER] [TICKETS] [RUNS] [FOLDER]
 #   (default build/default, 1000000 tickets, 5 runs, $TMPDIR or /tmp; FOLDER is where the ticket
 #   file lies and the busy writer writes: put it on the disk to measure; BUSY=0 leaves the disk
-#   quiet, for comparison). The Open comes as soon as the window is shown; BENCH_AHEAD=1 gives it
-#   a moment later, as a user's would, when the file dialog has been made ahead.
+#   quiet, for comparison)
 set -euo pipefail
 build=$(realpath "${1:-build/default}")
 tickets=${2:-1000000}

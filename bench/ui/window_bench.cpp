@@ -7,9 +7,7 @@
 // --load FILE (the store alone), --delete FILE [runs] (open, then only Delete of the first ticket,
 // default 11 times), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
 // rows), --open-only FILE (the open alone), --open-steps FILE [times] (where an open goes),
-// --dialog FILE [runs] (the open dialog alone). The first command comes as soon as the window is
-// shown; BENCH_AHEAD=1 gives it a moment later, as a user would, when the file dialog has been made
-// ahead (and the store's load waits as long).
+// --dialog FILE [runs] (the open dialog alone).
 
 #include "app/ProgramIcon.h"
 #include "app/StartWindows.h"
@@ -34,7 +32,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -49,9 +46,6 @@
 #include <vector>
 
 namespace {
-
-// A user's first command comes a moment after the window is shown.
-constexpr int FirstCommandAfterMs = 300;
 
 long long MonotonicNs() {
     timespec now{};
@@ -147,11 +141,6 @@ int Load(int argc, char** argv, const QString& path) {
     TTicket::Clear();
     TTextFile file;
     file.Assign(QFile::encodeName(path).toStdString());
-    // Begun as long after the start as the window's Open, on memory as long idle: fresh memory
-    // costs more after a pause (a virtual machine's host takes back what the guest left free), so
-    // the load would otherwise be timed on warmer memory than the Open's.
-    if (qEnvironmentVariableIntValue("BENCH_AHEAD") != 0)
-        QThread::msleep(FirstCommandAfterMs);
     QElapsedTimer clock;
     clock.start();
     TTicket::LoadFromFile(file);
@@ -370,10 +359,6 @@ template <class Work> int InMainWindow(int argc, char** argv, Work work) {
     windows.Create();
     windows.Main->show();
     Shown(*windows.Main);
-    // A user's first command comes a moment after the window is shown, when the file dialog has
-    // been made ahead.
-    if (qEnvironmentVariableIntValue("BENCH_AHEAD") != 0)
-        QTest::qWait(FirstCommandAfterMs);
     work(windows);
     TTicket::Modified = false;
     return 0;

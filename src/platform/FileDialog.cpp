@@ -4,7 +4,6 @@
 #include "platform/NativeFileDialog.h"
 #endif
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -13,7 +12,6 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
-#include <QMimeDatabase>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -27,8 +25,6 @@ namespace {
 
 constexpr qint64 Kilobyte = 1024;
 
-// After the window's first paint: the warm-up waits a little more, for what that paint set going.
-constexpr int WarmUpDelayMs = 100;
 // A used dialog is hidden at once but taken down only once the window has painted what the
 // command did (taking it down waits for the toolkit's file-list thread).
 constexpr int TeardownDelayMs = 250;
@@ -147,12 +143,6 @@ void WidenColumns(QFileDialog& dialog) {
     new WideEnoughOnShow(&dialog, view);
 }
 
-// Whether a toolkit dialog has been made in this run: after the first, none needs making ahead.
-bool& ToolkitDialogMade() {
-    static bool made = false;
-    return made;
-}
-
 // The folder of the latest path a dialog returned or the program opened otherwise (the command
 // line, a drop): where a dialog with no path of its own starts.
 QString& LatestFolder() {
@@ -254,7 +244,6 @@ FileDialog::FileDialog(Kind dialogKind, QString name)
     , objectName(std::move(name)) {}
 
 void FileDialog::Configure(QFileDialog& dialog) const {
-    ToolkitDialogMade() = true;
     dialog.setObjectName(objectName);
     dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -324,34 +313,4 @@ QString FileDialog::ExecuteToolkitDialog(QWidget* parent) const {
     QTimer::singleShot(TeardownDelayMs, used, [used] { used->deleteLater(); });
 #endif
     return accepted && !chosen.isEmpty() ? chosen.first() : QString();
-}
-
-void FileDialog::MakeUnseen(QWidget* parent) const {
-    KeepNoToolkitSettings();
-    QFileDialog dialog(parent, NativeTitle(kind), StartFolder());
-    Configure(dialog);
-    // The list names each file's type as the file types' database has it; that database is read
-    // the first time it is asked.
-    (void)QMimeDatabase().mimeTypeForName(QStringLiteral("text/plain")).comment();
-}
-
-FileDialogWarmUp::FileDialogWarmUp(QWidget* window)
-    : QObject(window)
-    , watchedWindow(window) {
-#ifndef Q_OS_WIN
-    window->installEventFilter(this);
-#endif
-}
-
-bool FileDialogWarmUp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != watchedWindow || event->type() != QEvent::Paint)
-        return false;
-    watchedWindow->removeEventFilter(this);
-    QTimer::singleShot(WarmUpDelayMs, this, [this] {
-        // A dialog made meanwhile has done the warm-up itself; one shown now is another's.
-        if (ToolkitDialogMade() || QApplication::activeModalWidget())
-            return;
-        FileDialog(FileDialog::Kind::Open, QString()).MakeUnseen(watchedWindow);
-    });
-    return false;
 }

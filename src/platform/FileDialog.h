@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
-class QEvent;
 class QFileDialog;
 class QWidget;
 
@@ -37,9 +35,6 @@ public:
 
     QString FileName;
 
-    // Makes the toolkit's dialog as Execute() would and takes it down again, unseen.
-    void MakeUnseen(QWidget* parent) const;
-
 private:
     // The toolkit's dialog: the chosen path, or none when it was cancelled.
     QString ExecuteToolkitDialog(QWidget* parent) const;
@@ -49,19 +44,4 @@ private:
 
     Kind kind;
     QString objectName;
-};
-
-// The toolkit's first file dialog in a run costs twice what a later one does (its pictures, the
-// file types' names, the set-up of its list): a dialog made unseen a moment after `window` is
-// first painted, while the user looks at it, spares that to the first Open or Save As. Not on
-// Windows, where Windows' own dialogs are shown.
-class FileDialogWarmUp : public QObject {
-public:
-    explicit FileDialogWarmUp(QWidget* window);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QWidget* watchedWindow;
 };

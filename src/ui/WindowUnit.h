@@ -29,8 +29,6 @@ public:
 
     FileDialog SaveDialog1{FileDialog::Kind::Save, QStringLiteral("SaveDialog1")};
     FileDialog OpenDialog1{FileDialog::Kind::Open, QStringLiteral("OpenDialog1")};
-    // The first Open or Save As finds the toolkit's dialog set up.
-    FileDialogWarmUp FileDialogsAhead{this};
     TTextFile TicketFile;
     // List position of the selected ticket; 0 when none is selected.
     std::int32_t SelectedRow = 0;
