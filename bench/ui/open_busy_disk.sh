@@ -11,13 +11,24 @@ build=$(realpath "${1:-build/default}")
 tickets=${2:-1000000}
 runs=${3:-5}
 folder=${4:-${TMPDIR:-/tmp}}
-work=$(mktemp -d "$folder/tarvelo-open.XXXXXX")
 busy=
+work=
+# The ticket file and the busy writer's file take 74 MB: gone on every exit, an interrupted or
+# ended (TERM, HUP) run's too (the writer's dd first, or it would write on into the removed folder).
 cleanup() {
-    [ -n "$busy" ] && kill "$busy" 2>/dev/null && wait "$busy" 2>/dev/null
-    rm -rf "$work"
+    if [ -n "$busy" ]; then
+        local writers
+        writers=$(ps -o pid= --ppid "$busy" 2>/dev/null || true)
+        kill "$busy" $writers 2>/dev/null || true
+        wait "$busy" 2>/dev/null || true
+    fi
+    if [ -n "$work" ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+work=$(mktemp -d "$folder/tarvelo-open.XXXXXX")
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 TZ=UTC
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 export XDG_RUNTIME_DIR=$work/run
@@ -35,7 +46,7 @@ loads=()
 opens=()
 for _ in $(seq "$runs"); do
     loads+=("$("$bench" --load "$work/tickets.txt" 2>/dev/null | cut -d' ' -f1)")
-    opens+=("$("$bench" --open "$work/tickets.txt" 2>/dev/null | head -n1)")
+    opens+=("$("$bench" --open-only "$work/tickets.txt" 2>/dev/null)")
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 range() { printf '%s\n' "$@" | sort -g | awk 'NR==1{lo=$1} {hi=$1} END {print lo "-" hi}'; }
@@ -44,5 +55,12 @@ open=$(median "${opens[@]}")
 echo "store's own load: $load ms ($(range "${loads[@]}"))"
 echo "open through the dialog: $open ms ($(range "${opens[@]}"))"
 awk -v o="$open" -v l="$load" 'BEGIN {printf "open over the load: %.2f x (medians)\n", o / l}'
+# Each Open beside the load run just before it: the machine's drifts (other work, the state of its
+# free memory) touch both alike.
+pairs=()
+for i in "${!opens[@]}"; do
+    pairs+=("$(awk -v o="${opens[$i]}" -v l="${loads[$i]}" 'BEGIN {printf "%.2f", o / l}')")
+done
+echo "each open over the load before it: $(median "${pairs[@]}") x median ($(range "${pairs[@]}"))"
 settings=$(find "$XDG_CONFIG_HOME" "$HOME" -type f | wc -l)
 echo "files left in the user's settings folders: $settings"

@@ -6,7 +6,8 @@
 // --minimal-program-setup, --startup,
 // --load FILE (the store alone), --delete FILE [runs] (open, then only Delete of the first ticket,
 // default 11 times), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
-// rows).
+// rows), --open-only FILE (the open alone), --open-steps FILE [times] (where an open goes),
+// --dialog FILE [runs] (the open dialog alone).
 
 #include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
@@ -215,6 +216,13 @@ double Ms(const QElapsedTimer& clock) {
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+std::string Range(const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f-%.1f", *low, *high);
+    return text;
+}
+
 // Runs a command that opens the editor, saves it there, and returns the time from the Save
 // click to the repainted table.
 template <class Command>
@@ -323,6 +331,82 @@ double OpenInWindow(TWindow& window, const QString& path) {
     window.StringGrid1->viewport()->repaint();
     QCoreApplication::processEvents();
     return Ms(clock);
+}
+
+// Where an Open goes, in milliseconds from the command: the dialog shown, accepted and hidden,
+// the list cleared, the load with the table told of its rows, the repaint.
+void OpenSteps(TWindow& window, const QString& path) {
+    QElapsedTimer clock;
+    std::vector<std::pair<const char*, double>> marks;
+    const auto mark = [&](const char* name) { marks.emplace_back(name, Ms(clock)); };
+    class DialogWatch : public QObject {
+    public:
+        explicit DialogWatch(std::function<void(const char*)> note)
+            : QObject(qApp)
+            , mark(std::move(note)) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (qobject_cast<QFileDialog*>(watched) && event->type() == QEvent::Show)
+                mark("dialog shown");
+            if (qobject_cast<QFileDialog*>(watched) && event->type() == QEvent::Hide)
+                mark("dialog hidden");
+            return false;
+        }
+        std::function<void(const char*)> mark;
+    };
+    auto* watch = new DialogWatch(mark);
+    qApp->installEventFilter(watch);
+    QAbstractItemModel* model = window.StringGrid1->model();
+    int resets = 0;
+    const auto about = QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset,
+                                        [&] { mark(resets == 0 ? "clear from" : "load from"); });
+    const auto done = QObject::connect(model, &QAbstractItemModel::modelReset, [&] {
+        mark(resets == 0 ? "cleared" : "loaded, rows told");
+        ++resets;
+    });
+    window.OpenDialog1.FileName = path;
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &mark] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            mark("accept");
+            static_cast<QDialog*>(dialog)->accept();
+            timer->deleteLater();
+        }
+    });
+    timer->start(1);
+    clock.start();
+    window.MenuFileOpenClick();
+    mark("command done");
+    window.StringGrid1->viewport()->repaint();
+    mark("repainted");
+    QCoreApplication::processEvents();
+    mark("events");
+    QObject::disconnect(about);
+    QObject::disconnect(done);
+    qApp->removeEventFilter(watch);
+    double last = 0;
+    std::printf("--\n");
+    for (const auto& [name, ms] : marks) {
+        std::printf("%s %.1f (+%.1f)\n", name, ms, ms - last);
+        last = ms;
+    }
+}
+
+// The open dialog alone, `runs` times, from the command to its return (accepted as soon as it is
+// up): quick to repeat under perf.
+void DialogOnly(TWindow& window, const QString& path, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        window.OpenDialog1.FileName = path;
+        AcceptFileDialogSoon();
+        QElapsedTimer clock;
+        clock.start();
+        (void)window.OpenDialog1.Execute(&window);
+        times.push_back(Ms(clock));
+        // As a user would, some time after the last.
+        QTest::qWait(300);
+    }
+    std::printf("open dialog up and accepted: %.1f ms (%s), first %.1f ms, median of %d\n",
+                Median(times), Range(times).c_str(), times.front(), runs);
 }
 
 // Runs `work` with the program's windows made and the main window shown, the list empty.
@@ -452,13 +536,6 @@ QString RunProgram(const QString& program, const QStringList& arguments) {
 
 QString RunChild(const QStringList& arguments) {
     return RunProgram(QCoreApplication::applicationFilePath(), arguments);
-}
-
-std::string Range(const std::vector<double>& values) {
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f-%.1f", *low, *high);
-    return text;
 }
 
 // Where start-up goes, step by step in one process (milliseconds each): the application object,
@@ -610,6 +687,20 @@ int main(int argc, char** argv) {
         return InMainWindow(argc, argv, [&](ProgramWindows& windows) {
             DeleteOnly(*windows.Main, QString::fromLocal8Bit(argv[2]),
                        argc > 3 ? std::atoi(argv[3]) : 11);
+        });
+    if (mode == "--open-only" && argc > 2)
+        return InMainWindow(argc, argv, [&](ProgramWindows& windows) {
+            std::printf("%.1f\n", OpenInWindow(*windows.Main, QString::fromLocal8Bit(argv[2])));
+        });
+    if (mode == "--dialog" && argc > 2)
+        return InMainWindow(argc, argv, [&](ProgramWindows& windows) {
+            DialogOnly(*windows.Main, QString::fromLocal8Bit(argv[2]),
+                       argc > 3 ? std::atoi(argv[3]) : 11);
+        });
+    if (mode == "--open-steps" && argc > 2)
+        return InMainWindow(argc, argv, [&](ProgramWindows& windows) {
+            for (int i = 0, times = argc > 3 ? std::atoi(argv[3]) : 1; i < times; ++i)
+                OpenSteps(*windows.Main, QString::fromLocal8Bit(argv[2]));
         });
     if (mode == "--open" && argc > 2)
         return InMainWindow(argc, argv, [&](ProgramWindows& windows) {

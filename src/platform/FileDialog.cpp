@@ -15,13 +15,19 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 constexpr qint64 Kilobyte = 1024;
+
+// A used dialog is hidden at once but taken down only once the window has painted what the
+// command did (taking it down waits for the toolkit's file-list thread).
+constexpr int TeardownDelayMs = 250;
 
 // The toolkit's Russian "%1 bytes" has one form for every count ("332 байты") and writes larger
 // sizes in the international units (KiB); here they take the forms a Russian reader expects:
@@ -296,9 +302,15 @@ QString FileDialog::ExecuteToolkitDialog(QWidget* parent) const {
 #endif
     // Made without a folder, the toolkit's dialog first lists the working folder (a home or
     // temporary folder of hundreds of entries, each one looked up) before the one it is told.
-    QFileDialog dialog(parent, NativeTitle(kind), StartFolder());
-    Configure(dialog);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    const QStringList chosen = dialog.selectedFiles();
+    auto dialog = std::make_unique<QFileDialog>(parent, NativeTitle(kind), StartFolder());
+    Configure(*dialog);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QStringList chosen = dialog->selectedFiles();
+#ifndef Q_OS_WIN
+    // Here the toolkit keeps nothing of it (KeepNoToolkitSettings), so it may go after the
+    // command; on Windows it goes before its settings are taken away.
+    QFileDialog* used = dialog.release();
+    QTimer::singleShot(TeardownDelayMs, used, [used] { used->deleteLater(); });
+#endif
     return accepted && !chosen.isEmpty() ? chosen.first() : QString();
 }

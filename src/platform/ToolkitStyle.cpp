@@ -33,5 +33,14 @@ QIcon ToolkitStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
         return DrawnArrow(*baseStyle(), PE_IndicatorArrowRight, widget);
     if (standardIcon == SP_ToolBarVerticalExtensionButton)
         return DrawnArrow(*baseStyle(), PE_IndicatorArrowDown, widget);
-    return QProxyStyle::standardIcon(standardIcon, option, widget);
+    // Without an option the picture depends only on the writing direction and the icon theme.
+    if (option)
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    const IconKey key{standardIcon, QGuiApplication::layoutDirection(), QIcon::themeName()};
+    const auto found = readIcons.find(key);
+    if (found != readIcons.end())
+        return found->second;
+    QIcon read = QProxyStyle::standardIcon(standardIcon, option, widget);
+    readIcons.emplace(key, read);
+    return read;
 }

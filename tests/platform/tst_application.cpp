@@ -440,6 +440,8 @@ void TestApplication::fileDialogLeavesNoSettingsAndTheWindowActive() {
         answerer.Then([](QWidget* window) { static_cast<QDialog*>(window)->reject(); });
     QCOMPARE(dialog.Execute(&parent), accepted);
     QVERIFY(answerer.WaitUntilAnswered());
+    // The toolkit's dialog would write them as it goes, which may be after the command.
+    QTRY_VERIFY(parent.findChildren<QFileDialog*>().isEmpty());
 
 #ifdef Q_OS_WIN
     QVERIFY(!QSettings(key, QSettings::NativeFormat).childGroups().contains("FileDialog"));
