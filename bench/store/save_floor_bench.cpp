@@ -2,9 +2,8 @@
 // one write, fsync, rename, the folder synced), side by side in one run: 100, 10 000 and 100 000
 // tickets, in an empty folder and in folders of 20 000 and 200 000 other files, on each of the
 // folders given (a disk and a memory file system). Each figure is the median of interleaved runs,
-// each save followed by a pause and a sync of the file system outside the timing
-// (SettleAfterSave); beside them the time the save takes to make its bytes, which the floor is
-// given.
+// the floor and the save each timed after a pause and a sync of the file system (Settle); beside
+// them the time the save takes to make its bytes, which the floor is given.
 //
 //   build/default/bench/store/save_floor_bench [runs] [folder...]    (15; /work/tmp /dev/shm)
 //   SAVE_FLOOR_EMPTY=1 ...: the empty folder only
@@ -49,9 +48,9 @@ void DurableReplace(const std::string& folder, const std::string& path, const st
 }
 
 // The save leaves the freeing of the file it replaced to the background, and the file system
-// commits such changes with the next sync of anything: both are done before the next floor is
-// timed, so that the floor does not pay for the save (nor, before, for the file the save closed).
-void SettleAfterSave(const std::string& folder) {
+// commits such changes with the next sync of anything: both are done before the floor and the
+// save are timed, so that neither pays for the other and both start from a quiet disk.
+void Settle(const std::string& folder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     ::syncfs(dir);
@@ -107,13 +106,14 @@ void Run(const std::string& base, int runs) {
                 auto start = Clock::now();
                 WriteTickets(measure, TTicket::First);
                 formats.push_back(Milliseconds(Clock::now() - start));
+                Settle(folder);
                 start = Clock::now();
                 DurableReplace(folder, floorPath, bytes);
                 floors.push_back(Milliseconds(Clock::now() - start));
+                Settle(folder);
                 start = Clock::now();
                 TTicket::SaveToFile(file);
                 saves.push_back(Milliseconds(Clock::now() - start));
-                SettleAfterSave(folder);
             }
             const double floor = Median(floors);
             const double save = Median(saves);
