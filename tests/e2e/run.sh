@@ -8,9 +8,10 @@
 # name) is open at start, its ticket in the table's first row, which F3 edits, and so does the
 # context menu's Edit opened on that row by a right click. Third run: open the file, search for
 # the ticket, select and delete it, close and answer Yes to the unsaved-changes question. Checks
-# the window titles at every step, the exit codes and the file's bytes after each run.
+# the main window's icon (every size) once it is shown, the window titles at every step, the exit
+# codes and the file's bytes after each run.
 #
-# Exit code 77 (skipped) when Xvfb, openbox, xdotool or setxkbmap is missing.
+# Exit code 77 (skipped) when Xvfb, openbox, xdotool, setxkbmap or xprop is missing.
 # E2E_TIMEOUT (seconds, default 20) bounds every wait; E2E_KEEP=1 keeps the work folder.
 set -uo pipefail
 export LC_ALL=C.UTF-8 TZ=UTC
@@ -20,7 +21,7 @@ program=${1:?usage: run.sh <path-to-tarvelo>}
 timeout_s=${E2E_TIMEOUT:-20}
 
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
-require_tools "xvfb openbox xdotool x11-xkb-utils" Xvfb openbox xdotool setxkbmap iconv awk
+require_tools "xvfb openbox xdotool x11-xkb-utils x11-utils" Xvfb openbox xdotool setxkbmap xprop iconv awk
 [ -x "$program" ] || { echo "FAIL: $program is not an executable program"; exit 1; }
 program=$(realpath "$program")
 
@@ -251,6 +252,17 @@ t_start=$(date +%s)
 start_program
 wait_active "Тарвело"
 main=$(xdotool getactivewindow)
+
+begin "the main window has every size of the program's icon"
+# The icon comes just after the first paint, as a change of the window's property.
+want='16 24 32 48 64 128 256 ' icons='' end=$((SECONDS + timeout_s))
+while [ $SECONDS -lt $end ]; do
+    icons=$(xprop -id "$main" -len 100000000 _NET_WM_ICON 2>/dev/null |
+        sed -n 's/.*Icon (\([0-9]*\) x \1).*/\1/p' | tr '\n' ' ')
+    [ "$icons" = "$want" ] && break
+    sleep 0.1
+done
+[ "$icons" = "$want" ] || fail "the window's icon sizes are '$icons', not '$want'"
 
 begin "F2 opens the editor"
 key F2
