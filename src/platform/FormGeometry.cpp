@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <utility>
 
@@ -27,8 +28,10 @@ constexpr int PollCount = 500;
 // its geometry has stood still for this many looks, and looked at again once it has settled.
 constexpr int QuietLooks = 5;
 constexpr int PlaceTries = 5;
-// Unframed still, the window asks this many times for the frame to be looked for again.
-constexpr int FrameRefreshes = 5;
+// Unframed still, the window asks for the frame to be looked for again after 1, 2, 4, 8, ... quiet
+// spells: soon for a window manager that is only a little late, and still seconds on for one that
+// frames the window late on a busy machine (the toolkit would never see a frame that came after
+// the last ask).
 
 int FittedStart(int start, int length, int areaStart, int areaLength) {
     return std::clamp(start, areaStart, areaStart + areaLength - length);
@@ -61,7 +64,7 @@ protected:
             looksLeft = PollCount;
             quietLooks = 0;
             triesLeft = PlaceTries;
-            refreshesLeft = FrameRefreshes;
+            unframedSpells = 0;
             poll.start();
             // Platforms that know the frame before the window is mapped (offscreen) have it now.
             if (!Frame().isNull())
@@ -101,7 +104,7 @@ private:
         quietLooks = 0;
         if (state == State::AwaitingFrame) {
             FitOnceFramed();
-            if (state == State::AwaitingFrame && refreshesLeft-- > 0)
+            if (state == State::AwaitingFrame && std::has_single_bit(++unframedSpells))
                 AskForFrame();
         } else if (form->frameGeometry() == placed || --triesLeft < 0) {
             Settle();
@@ -167,7 +170,7 @@ private:
     int looksLeft = 0;
     int quietLooks = 0;
     int triesLeft = 0;
-    int refreshesLeft = 0;
+    unsigned unframedSpells = 0;
     std::pair<QRect, QRect> lastSeen;
 };
 
