@@ -2,6 +2,7 @@
 
 #include "platform/CellDelegate.h"
 #include "platform/CellText.h"
+#include "platform/FigureGlyphs.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
 #include "support/Rendered.h"
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void drawsAsDrawText();
     void gridDrawsAsBefore_data();
     void gridDrawsAsBefore();
+    void formFontHasFigureGlyphs();
 };
 
 void TestCellTextLayouts::drawsAsDrawText_data() {
@@ -230,6 +232,20 @@ void TestCellTextLayouts::gridDrawsAsBefore() {
     grid.setItemDelegate(ownDelegate);
     QCOMPARE(now, before);
     QCOMPARE(Rendered(grid), now);
+}
+
+// The windows' font, plain and bold, draws its numbers and dates from its figure glyphs, not
+// through the layouts (which the pixel comparisons above would pass as well).
+void TestCellTextLayouts::formFontHasFigureGlyphs() {
+    QFont bold = FormFont();
+    bold.setBold(true);
+    for (const QFont& font : {FormFont(), bold}) {
+        const std::unique_ptr<const FigureGlyphs> figures = FigureGlyphs::Of(font);
+        QVERIFY2(figures, qPrintable(font.toString()));
+        QVERIFY(figures->Covers(u"24.03.2016 9:05:00"));
+        QVERIFY(figures->Covers(u"1234567"));
+        QVERIFY(!figures->Covers(u"Москва"));
+    }
 }
 
 QTEST_MAIN(TestCellTextLayouts)
