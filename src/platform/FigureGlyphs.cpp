@@ -184,7 +184,7 @@ bool FigureGlyphs::Read(const QFont& font) {
         const int first = Slot(probe[i]);
         const Figure& figure = figures[static_cast<std::size_t>(first)];
         if (positions[i + 1].x() - positions[i].x() != figure.advance)
-            kerned.set(static_cast<std::size_t>(first * Count + Slot(probe[i + 1])));
+            kerned.set(Pair(first, Slot(probe[i + 1])));
     }
     // The last glyph has no pair: the line's width ends one advance after it, or the widths of
     // the table are not the layout's.

@@ -59,9 +59,10 @@ private:
     // The table read from a layout of `font`, or false where that layout is not plain.
     bool Read(const QFont& font);
     static int Slot(QChar c);
-    bool Kerned(int first, int second) const {
-        return kerned[static_cast<std::size_t>(first * Count + second)];
+    static std::size_t Pair(int first, int second) {
+        return static_cast<std::size_t>(first) * Count + static_cast<std::size_t>(second);
     }
+    bool Kerned(int first, int second) const { return kerned[Pair(first, second)]; }
 
     QRawFont rawFont;
     std::array<Figure, Count> figures{};
