@@ -1,6 +1,7 @@
 #include "platform/CellTextLayouts.h"
 
 #include "platform/CellText.h"
+#include "platform/FigureGlyphs.h"
 
 #include <QPainter>
 #include <QRect>
@@ -29,6 +30,20 @@ bool IsPlain(const QString& text) {
     return true;
 }
 
+// Draws a line of text of the given size from the top left of a cell's text area. drawText
+// clips to the area only a text whose line leaves it.
+template <class DrawLine>
+void DrawInArea(QPainter& painter, const QRect& area, const QSizeF& line, DrawLine drawLine) {
+    const bool clip = !QRectF(area).contains(QRectF(area.topLeft(), line));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+    }
+    drawLine();
+    if (clip)
+        painter.restore();
+}
+
 } // namespace
 
 // A text laid out on one line from the top left of the cell's text area, as drawText lays it out.
@@ -51,16 +66,8 @@ struct CellTextLayouts::Laid {
     qreal Width() const { return line.naturalTextWidth(); }
 
     void Draw(QPainter& painter, const QRect& area) const {
-        // drawText clips to the area only a text whose line leaves it.
-        const bool clip =
-            !QRectF(area).contains(QRectF(area.x(), area.y(), Width(), line.height()));
-        if (clip) {
-            painter.save();
-            painter.setClipRect(area, Qt::IntersectClip);
-        }
-        line.draw(&painter, area.topLeft());
-        if (clip)
-            painter.restore();
+        DrawInArea(painter, area, {Width(), line.height()},
+                   [&] { line.draw(&painter, area.topLeft()); });
     }
 
     QTextLayout layout;
@@ -83,14 +90,42 @@ void CellTextLayouts::Draw(QPainter& painter, const QRect& cell, const QString& 
         DrawCellTextOnce(painter, cell, text);
         return;
     }
-    if (laid.isEmpty() || painter.font() != font) {
+    if (painter.font() != font) {
         laid.clear();
         font = painter.font();
+        figures.reset();
+        figuresRead = false;
+    }
+    const QString fitting = CellText::Fitting(cell, text);
+    if (FigureGlyphs::MightCover(fitting)) {
+        if (!figuresRead) {
+            figures = FigureGlyphs::Of(font);
+            figuresRead = true;
+        }
+        if (figures && DrawFigures(painter, cell, fitting))
+            return;
     }
     auto& found = laid[{text, cell.width()}];
     if (!found)
         found = LayOut(painter, cell, text);
     found->Draw(painter, CellText::TextArea(cell));
+}
+
+bool CellTextLayouts::DrawFigures(QPainter& painter, const QRect& cell,
+                                  const QString& fitting) const {
+    if (!figures->Covers(fitting))
+        return false;
+    const QRect area = CellText::TextArea(cell);
+    QString shown = fitting;
+    if (figures->Width(fitting) > area.width()) {
+        shown = figures->Elided(fitting, area.width());
+        // The ellipsis may be kerned against what comes before it.
+        if (!figures->Covers(shown))
+            return false;
+    }
+    DrawInArea(painter, area, {figures->Width(shown), figures->LineHeight()},
+               [&] { figures->Draw(painter, area.topLeft(), shown); });
+    return true;
 }
 
 std::shared_ptr<const CellTextLayouts::Laid>

@@ -282,7 +282,7 @@ StringGrid::StringGrid(QWidget* parent)
     setTabKeyNavigation(false);
     setWordWrap(false);
     setShowGrid(true);
-    setGridStyle(Qt::SolidLine);
+    DrawGridLinesItself();
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -343,7 +343,65 @@ StringGrid::~StringGrid() = default;
 
 void StringGrid::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    if (gridStyle() == Qt::NoPen)
+        PaintGridLines(event->region());
     cellTexts->Clear();
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange)
+        DrawGridLinesItself();
+    QTableView::changeEvent(event);
+}
+
+// The view draws its grid a pixel at a time, a fifth of what a screen of cells costs to paint;
+// the grid paints the same lines as rectangles, left to right. Right to left the view draws them.
+void StringGrid::DrawGridLinesItself() {
+    setGridStyle(isRightToLeft() ? Qt::SolidLine : Qt::NoPen);
+}
+
+// The lines the view draws: along the bottom of each row and down the right of each column, over
+// the part of each dirty rectangle the cells cover, in the style's colour for grid lines.
+void StringGrid::PaintGridLines(const QRegion& region) {
+    const QHeaderView* top = horizontalHeader();
+    const QHeaderView* left = verticalHeader();
+    if (!model() || top->count() == 0 || left->count() == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const int cellsRight = top->length() - top->offset() - 1;
+    const int cellsBottom = left->length() - left->offset() - 1;
+    QPainter painter(viewport());
+    for (QRect dirty : region) {
+        dirty.setRight(std::min(dirty.right(), cellsRight));
+        dirty.setBottom(std::min(dirty.bottom(), cellsBottom));
+        if (!dirty.isValid())
+            continue;
+        const int firstRow = left->visualIndexAt(dirty.top());
+        int lastRow = left->visualIndexAt(dirty.bottom());
+        if (lastRow < 0)
+            lastRow = left->count() - 1;
+        for (int visual = std::max(firstRow, 0); firstRow >= 0 && visual <= lastRow; ++visual) {
+            const int row = left->logicalIndex(visual);
+            if (left->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(QRect(dirty.left(), y, dirty.width(), 1), color);
+        }
+        const int firstCol = std::max(top->visualIndexAt(dirty.left()), 0);
+        int lastCol = top->visualIndexAt(dirty.right());
+        if (lastCol < 0)
+            lastCol = top->count() - 1;
+        for (int visual = firstCol; firstRow >= 0 && visual <= lastCol; ++visual) {
+            const int col = top->logicalIndex(visual);
+            if (top->isSectionHidden(col))
+                continue;
+            const int x = columnViewportPosition(col) + columnWidth(col) - 1;
+            painter.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+        }
+    }
 }
 
 // --- texts -----------------------------------------------------------------------------------

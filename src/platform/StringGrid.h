@@ -92,6 +92,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ConfigureHeaders();
@@ -101,6 +102,8 @@ private:
     void KeepACurrentRow();
     void PlaceCorner();
     void PaintCorner(QWidget* corner);
+    void DrawGridLinesItself();
+    void PaintGridLines(const QRegion& region);
 
     bool UserMoves(int col, int row);
     // A right click on the cells at `where`.

@@ -2,6 +2,7 @@
 
 #include "platform/CellDelegate.h"
 #include "platform/CellText.h"
+#include "platform/FigureGlyphs.h"
 #include "platform/FormFont.h"
 #include "platform/StringGrid.h"
 #include "support/Rendered.h"
@@ -41,6 +42,16 @@ QStringList EachKind() {
             QStringLiteral("Ростов-на-Дону"),
             QStringLiteral("24.03.2016 9:05:00"),
             QStringLiteral("1234567"),
+            QStringLiteral("2016-03-24 21:05"),
+            QStringLiteral("3/24/16 (9:05)"),
+            QStringLiteral("3/24/16 9:05:00 PM"),
+            QStringLiteral("1/1/16 2:24:16 am"),
+            QStringLiteral("A.M. P.M. PA AP, pm"),
+            QStringLiteral("-7,5; +11 .,:;"),
+            QStringLiteral("1111 7777 0.0 1:1 7/7"),
+            QStringLiteral("  0  "),
+            QStringLiteral("12345678901234567890"),
+            QStringLiteral("0123456789 .,:;-+/()"),
             QStringLiteral("Аэрофлот"),
             QStringLiteral("Бизнес"),
             QStringLiteral("Barcelona"),
@@ -135,6 +146,7 @@ private Q_SLOTS:
     void drawsAsDrawText();
     void gridDrawsAsBefore_data();
     void gridDrawsAsBefore();
+    void formFontHasFigureGlyphs();
 };
 
 void TestCellTextLayouts::drawsAsDrawText_data() {
@@ -220,6 +232,20 @@ void TestCellTextLayouts::gridDrawsAsBefore() {
     grid.setItemDelegate(ownDelegate);
     QCOMPARE(now, before);
     QCOMPARE(Rendered(grid), now);
+}
+
+// The windows' font, plain and bold, draws its numbers and dates from its figure glyphs, not
+// through the layouts (which the pixel comparisons above would pass as well).
+void TestCellTextLayouts::formFontHasFigureGlyphs() {
+    QFont bold = FormFont();
+    bold.setBold(true);
+    for (const QFont& font : {FormFont(), bold}) {
+        const std::unique_ptr<const FigureGlyphs> figures = FigureGlyphs::Of(font);
+        QVERIFY2(figures, qPrintable(font.toString()));
+        QVERIFY(figures->Covers(u"24.03.2016 9:05:00"));
+        QVERIFY(figures->Covers(u"1234567"));
+        QVERIFY(!figures->Covers(u"Москва"));
+    }
 }
 
 QTEST_MAIN(TestCellTextLayouts)

@@ -161,6 +161,8 @@ private Q_SLOTS:
     void copyPutsTheHighlightedRowsOnTheClipboard_data();
     void copyPutsTheHighlightedRowsOnTheClipboard();
     void contextMenuOffersCopyAndTheOwnersCommands();
+    void gridLinesAsTheViewDrawsThem_data();
+    void gridLinesAsTheViewDrawsThem();
 
 private:
     static void RowHeaderAsIfMadeWithItsRows(GridFixture& f);
@@ -903,6 +905,59 @@ void TestStringGrid::rebuildPaintsTheHeaderRowOnlyWhenItChanges() {
     fresh.grid.SetColWidth(2, 140);
     QCoreApplication::processEvents();
     QCOMPARE(Rendered(f.grid), Rendered(fresh.grid));
+}
+
+void TestStringGrid::gridLinesAsTheViewDrawsThem_data() {
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("scrolled");
+    for (const QString& style : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(style + name));
+        };
+        row(" filled") << style << 40 << QSize(500, 300) << QPoint();
+        row(" scrolled") << style << 40 << QSize(500, 300) << QPoint(37, 11);
+        row(" beyond the last row and column") << style << 4 << QSize(900, 300) << QPoint();
+        row(" scrolled to the last column") << style << 40 << QSize(300, 200) << QPoint(9999, 2);
+    }
+}
+
+// The grid draws its lines itself, to the pixel as the view would, over the whole grid and over
+// the parts a repaint of a few cells, or of the area beyond them, covers.
+void TestStringGrid::gridLinesAsTheViewDrawsThem() {
+    QFETCH(QString, style);
+    QFETCH(int, rows);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, scrolled);
+    std::unique_ptr<QStyle> shown(QStyleFactory::create(style));
+    QVERIFY(shown);
+    GridFixture f(rows, size);
+    f.grid.setStyle(shown.get());
+    f.grid.horizontalScrollBar()->setValue(scrolled.x());
+    f.grid.verticalScrollBar()->setValue(scrolled.y());
+    QCoreApplication::processEvents();
+    QWidget& cells = *f.grid.viewport();
+    const QRect all = cells.rect();
+    const QList<QRegion> regions{
+        all,
+        QRegion(QRect(10, 30, 150, 50)) + QRect(200, 100, 80, 24) + QRect(0, 0, 3, 3),
+        QRect(all.width() - 40, all.height() - 40, 40, 40),
+        QRect(all.center(), QSize(1, 1)),
+    };
+    const auto drawn = [&](const QRegion& region) {
+        QImage image(cells.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        cells.render(&image, {}, region);
+        return image;
+    };
+    QList<QImage> own;
+    for (const QRegion& region : regions)
+        own << drawn(region);
+    QCOMPARE(f.grid.gridStyle(), Qt::NoPen);
+    f.grid.setGridStyle(Qt::SolidLine);
+    for (qsizetype i = 0; i < regions.size(); ++i)
+        QCOMPARE(own[i], drawn(regions[i]));
 }
 
 QTEST_MAIN(TestStringGrid)
