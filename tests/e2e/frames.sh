@@ -138,13 +138,13 @@ settled_frame() {
 declare -A designed=([main]="158 204 1085 480" [search]="570 15 1093 480" [editor]="787 186 0 0")
 declare -A title=([main]="Тарвело" [search]="Поиск" [editor]="Редактор билетов")
 
-# One show: the frame must lie on the work area, at the designed place fitted onto the area, of
-# the designed size (shrunk to the area). At a scale above 1 the toolkit knows the frame only in
-# its own pixels, each side rounded: a 1-pixel border at scale 2 counts as a whole one, so the
-# place may be off by up to `scale` screen pixels and the size too (never off the area).
-check_show() {
-    local screen=$1 scale=$2 window=$3 run=$4 fx fy fw fh dx dy dw dh ex ey verdict tolerance
-    read -r fx fy fw fh < <(settled_frame)
+# The verdict on a frame "x y width height" of `window` on a screen of `scale`: "ok", or what is
+# wrong. The frame must lie on the work area, at the designed place fitted onto the area, of the
+# designed size (shrunk to the area). At a scale above 1 the toolkit knows the frame only in its
+# own pixels, each side rounded: a 1-pixel border at scale 2 counts as a whole one, so the place
+# may be off by up to `scale` screen pixels and the size too (never off the area).
+verdict_of() {
+    local scale=$1 window=$2 fx=$3 fy=$4 fw=$5 fh=$6 dx dy dw dh ex ey tolerance
     read -r dx dy dw dh <<<"${designed[$window]}"
     dx=$((dx * scale)) dy=$((dy * scale)) dw=$((dw * scale)) dh=$((dh * scale))
     [ "$dw" -gt 0 ] || dw=$fw
@@ -157,17 +157,32 @@ check_show() {
     [ "$ex" -ge "$area_x" ] || ex=$area_x
     [ "$ey" -ge "$area_y" ] || ey=$area_y
     tolerance=$((scale > 1 ? scale : 0))
-    verdict=ok
     if [ "$fx" -lt "$area_x" ] || [ "$fy" -lt "$area_y" ] ||
         [ $((fx + fw)) -gt $((area_x + area_w)) ] || [ $((fy + fh)) -gt $((area_y + area_h)) ]; then
-        verdict="OFF the work area"
+        echo "OFF the work area"
     elif [ $((fx - ex)) -gt $tolerance ] || [ $((ex - fx)) -gt $tolerance ] ||
         [ $((fy - ey)) -gt $tolerance ] || [ $((ey - fy)) -gt $tolerance ] ||
         [ $((fw - dw)) -gt $tolerance ] ||
         [ $((dw - fw)) -gt $tolerance ] || [ $((fh - dh)) -gt $tolerance ] ||
         [ $((dh - fh)) -gt $tolerance ]; then
-        verdict="not where designed ($ex,$ey ${dw}x$dh)"
+        echo "not where designed ($ex,$ey ${dw}x$dh)"
+    else
+        echo ok
     fi
+}
+
+# One show: the settled frame must be right. On a busy machine the frame may stand still a while
+# before the program has fitted it (the program waits for the window manager's frame, and its
+# timers run late), so a wrong frame is looked at again until it is right or the time is up; the
+# program keeps watching a window for ten seconds and more.
+check_show() {
+    local screen=$1 scale=$2 window=$3 run=$4 fx fy fw fh verdict end=$((SECONDS + timeout_s))
+    while :; do
+        read -r fx fy fw fh < <(settled_frame)
+        verdict=$(verdict_of "$scale" "$window" "$fx" "$fy" "$fw" "$fh")
+        [ "$verdict" = ok ] || [ $SECONDS -ge $end ] && break
+        sleep 0.2
+    done
     printf '%-14s %-6s run %2d: frame %d,%d %dx%d (ends %d,%d) %s\n' "$screen" "$window" "$run" \
         "$fx" "$fy" "$fw" "$fh" $((fx + fw)) $((fy + fh)) "$verdict"
     echo "$screen $window $verdict" >>"$work/results"
