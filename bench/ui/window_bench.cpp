@@ -7,7 +7,8 @@
 // --load FILE (the store alone), --delete FILE [runs] (open, then only Delete of the first ticket,
 // default 11 times), --open FILE (open, then Add, Edit, Delete, Find and Ctrl+C of all
 // rows), --open-only FILE (the open alone), --open-steps FILE [times] (where an open goes),
-// --dialog FILE [runs] (the open dialog alone).
+// --dialog FILE [runs] (the open dialog alone), --dialog-listed FOLDER [runs] (the open dialog
+// until its list of the folder is filled).
 
 #include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
@@ -25,12 +26,15 @@
 #include "support/ProgramWindows.h"
 #include "system/LockWait.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,6 +397,31 @@ void OpenSteps(TWindow& window, const QString& path) {
 
 // The open dialog alone, `runs` times, from the command to its return (accepted as soon as it is
 // up): quick to repeat under perf.
+// The open dialog shown in `folder` until its list holds every entry of the folder, then
+// accepted: the time the list takes to fill (its file types are found on the window's thread).
+double DialogListedMs(TWindow& window, const QString& folder) {
+    const auto entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    window.OpenDialog1.FileName = QDir(folder).filePath(QStringLiteral("no such file"));
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, folder, entries] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        const QAbstractItemModel* list = dialog ? dialog->proxyModel() : nullptr;
+        if (!list)
+            return;
+        const auto* files = qobject_cast<const QFileSystemModel*>(
+            static_cast<const QAbstractProxyModel*>(list)->sourceModel());
+        if (!files || files->rowCount(files->index(folder)) < entries)
+            return;
+        dialog->reject();
+        timer->deleteLater();
+    });
+    timer->start(1);
+    QElapsedTimer clock;
+    clock.start();
+    (void)window.OpenDialog1.Execute(&window);
+    return Ms(clock);
+}
+
 void DialogOnly(TWindow& window, const QString& path, int runs) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -696,6 +725,17 @@ int main(int argc, char** argv) {
         return InMainWindow(argc, argv, [&](ProgramWindows& windows) {
             DialogOnly(*windows.Main, QString::fromLocal8Bit(argv[2]),
                        argc > 3 ? std::atoi(argv[3]) : 11);
+        });
+    if (mode == "--dialog-listed" && argc > 2)
+        return InMainWindow(argc, argv, [&](ProgramWindows& windows) {
+            std::vector<double> times;
+            for (int i = 0, runs = argc > 3 ? std::atoi(argv[3]) : 5; i < runs; ++i) {
+                times.push_back(DialogListedMs(*windows.Main, QString::fromLocal8Bit(argv[2])));
+                QTest::qWait(300);
+            }
+            std::printf("open dialog with its list filled: %.1f ms (%s), first %.1f ms, median "
+                        "of %zu\n",
+                        Median(times), Range(times).c_str(), times.front(), times.size());
         });
     if (mode == "--open-steps" && argc > 2)
         return InMainWindow(argc, argv, [&](ProgramWindows& windows) {

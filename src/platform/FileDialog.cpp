@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -53,6 +55,34 @@ QString TypeText(const QFileSystemModel& files, const QModelIndex& source) {
     return suffix.isEmpty() ? QStringLiteral("Файл")
                             : QStringLiteral("Файл %1").arg(suffix.toUpper());
 }
+
+// File types told by the files' names alone. The toolkit's file list asks the MIME database for
+// each file's type on the window's thread, and the database reads the first bytes of every file
+// whose name does not tell (a folder of programs, of downloads): a second and more for a folder
+// of 1500 programs, longer on a busy disk, before the dialog answers. By name a file of a known
+// extension has the same type as before; one whose name tells nothing is of unknown type.
+class TypesByName : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+};
+
+// Gives a dialog the types by name for as long as it lives: a dialog does not own its icon
+// provider.
+class OwnTypesByName : public QObject {
+public:
+    explicit OwnTypesByName(QFileDialog* dialog)
+        : QObject(dialog) {
+        dialog->setIconProvider(&types);
+    }
+
+private:
+    TypesByName types;
+};
 
 // The file list in the program's language. The toolkit writes the sizes and dates of the list by
 // the user's regional settings and leaves a folder's type untranslated; here all three follow the
@@ -248,6 +278,7 @@ void FileDialog::Configure(QFileDialog& dialog) const {
     dialog.setAcceptMode(kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    new OwnTypesByName(&dialog);
     dialog.setProxyModel(new FileListTexts(&dialog));
     WidenColumns(dialog);
     if (!FileName.isEmpty()) {

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void regionalSettingsStayTheUsers();
     void calendarIsRussianWithMondayFirst();
     void fileListIsRussian();
+    void fileListTellsTypesByNameAlone();
     void fileDialogStartsWithThePathItReturnedLast_data();
     void fileDialogStartsWithThePathItReturnedLast();
     void fileDialogLeavesNoSettingsAndTheWindowActive_data();
@@ -354,6 +356,53 @@ void TestApplication::fileListIsRussian() {
     const QFontMetrics metrics(QApplication::font());
     QVERIFY(typeWidth > metrics.horizontalAdvance(QStringLiteral("Простой текстовый документ")));
     QVERIFY(allColumnsShown);
+}
+
+// A file whose name does not tell its type is not read to find it out (the toolkit reads every
+// such file of the folder, on the window's thread): a shell script without an extension is of
+// unknown type in the list, the ticket file beside it a text document as before.
+void TestApplication::fileListTellsTypesByNameAlone() {
+    const QMimeDatabase types;
+    const QString unknown =
+        types.mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
+    const QString script =
+        types.mimeTypeForName(QStringLiteral("application/x-shellscript")).comment();
+    // Qt 6.8 for Windows has a MIME database without descriptions: every such file is "Файл".
+    if (unknown.isEmpty() || script.isEmpty())
+        QSKIP("the MIME database has no descriptions that tell the two types apart");
+    QVERIFY(unknown != script);
+    QTemporaryDir folder;
+    QFile scriptFile(folder.filePath(QStringLiteral("script")));
+    QVERIFY(scriptFile.open(QIODevice::WriteOnly));
+    QVERIFY(scriptFile.write("#!/bin/sh\necho ready\n") > 0);
+    scriptFile.close();
+    QCOMPARE(types.mimeTypeForFile(scriptFile.fileName()).comment(), script);
+    QFile tickets(folder.filePath(QStringLiteral("tickets.txt")));
+    QVERIFY(tickets.open(QIODevice::WriteOnly));
+    tickets.close();
+
+    QMap<QString, QString> typeOf;
+    ModalAnswerer answerer;
+    answerer.Inspect([&](QWidget* dialog) {
+        const auto* files = qobject_cast<QFileDialog*>(dialog);
+        QTreeView* view = nullptr;
+        for (QTreeView* candidate : dialog->findChildren<QTreeView*>())
+            if (files && files->proxyModel() && candidate->model() == files->proxyModel())
+                view = candidate;
+        if (!view)
+            return;
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+        for (int row = 0; row < 2; ++row)
+            typeOf[view->model()->index(row, 0, view->rootIndex()).data().toString()] =
+                view->model()->index(row, 2, view->rootIndex()).data().toString();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    FileDialog dialog(FileDialog::Kind::Open, QStringLiteral("OpenDialog1"));
+    dialog.FileName = tickets.fileName();
+    QVERIFY(!dialog.Execute(nullptr));
+    QVERIFY(answerer.WaitUntilAnswered());
+    QCOMPARE(typeOf.value(QStringLiteral("script")), unknown);
+    QCOMPARE(typeOf.value(QStringLiteral("tickets.txt")), QStringLiteral("Текстовый документ"));
 }
 
 // The first dialog has a name typed into it and is accepted or cancelled; the second one shows
