@@ -88,6 +88,26 @@ wait_active() {
     fail "no active window \"$want\" within ${timeout_s}s"
 }
 
+# Presses the keys that open the window of this title and waits for it. Under the sanitizers on
+# a busy machine a key pressed just after another window went may come before the program has
+# taken the activation back, and the shortcut goes unseen: the keys are pressed again, up to
+# twice, as a user would, and each time it is said.
+open_with() {
+    local want=$1 tries end
+    shift
+    for tries in 1 2 3; do
+        key "$@"
+        end=$((SECONDS + timeout_s / 3))
+        while [ $SECONDS -lt $end ]; do
+            [ "$(active_title)" = "$want" ] && { sleep 0.3; return 0; }
+            program_alive || fail "the program ended while waiting for the window \"$want\""
+            sleep 0.1
+        done
+        [ "$tries" -lt 3 ] && log "  no window \"$want\" after $* yet: pressed again"
+    done
+    fail "no active window \"$want\" after $* three times"
+}
+
 # Polls until another window than the given one is active; sets dialog to its id.
 wait_other_active() {
     local not=$1 end=$((SECONDS + timeout_s)) w
@@ -265,8 +285,7 @@ done
 [ "$icons" = "$want" ] || fail "the window's icon sizes are '$icons', not '$want'"
 
 begin "F2 opens the editor"
-key F2
-wait_active "Редактор билетов"
+open_with "Редактор билетов" F2
 t_editor=$(date +%s)
 
 begin "fill in the ticket"
@@ -363,8 +382,7 @@ answer_file_dialog "$dialog" "$ticket_file"
 wait_active "Тарвело - $ticket_file"
 
 begin "Ctrl+F opens the search"
-key ctrl+f
-wait_active "Поиск"
+open_with "Поиск" ctrl+f
 
 begin "search by departure point"
 # Focus order: results, field list, Find, Close, Reset, value.
