@@ -363,12 +363,14 @@ void TestApplication::fileListIsRussian() {
 // unknown type in the list, the ticket file beside it a text document as before.
 void TestApplication::fileListTellsTypesByNameAlone() {
     const QMimeDatabase types;
-    const QString unknown =
-        types.mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
-    const QString script =
-        types.mimeTypeForName(QStringLiteral("application/x-shellscript")).comment();
-    // Qt 6.8 for Windows has a MIME database without descriptions: every such file is "Файл".
-    if (unknown.isEmpty() || script.isEmpty())
+    const QMimeType unknownType = types.mimeTypeForName(QStringLiteral("application/octet-stream"));
+    const QMimeType scriptType = types.mimeTypeForName(QStringLiteral("application/x-shellscript"));
+    const QString unknown = unknownType.comment();
+    const QString script = scriptType.comment();
+    // Qt 6.8 for Windows has a MIME database without descriptions (a type's comment is its name):
+    // the list shows every such file as "Файл".
+    if (unknown.isEmpty() || unknown == unknownType.name() || script.isEmpty() ||
+        script == scriptType.name())
         QSKIP("the MIME database has no descriptions that tell the two types apart");
     QVERIFY(unknown != script);
     QTemporaryDir folder;
