@@ -83,14 +83,17 @@ QList<int> Widths() {
 // background and in a pen of a grid cell's; then the row again, drawn from the layouts kept.
 template <class Draw>
 QImage Drawn(QImage::Format format, const QColor& background, const QColor& pen, const QFont& font,
-             Draw draw) {
+             qreal scale, Draw draw) {
     const QStringList texts = Texts();
     const QList<int> widths = Widths();
     int across = 0;
     for (const int width : widths)
         across += width;
-    QImage image(across + 7, static_cast<int>(texts.size()) * 2 * StringGrid::RowHeight + 5,
-                 format);
+    const QSizeF size(across + 7, static_cast<int>(texts.size()) * 2 * StringGrid::RowHeight + 5);
+    QImage image((size * scale).toSize(), format);
+    // A screen of that many device pixels to the window's pixel, as the painter of a scaled
+    // window draws.
+    image.setDevicePixelRatio(scale);
     image.fill(background);
     QPainter painter(&image);
     painter.setFont(font);
@@ -154,6 +157,7 @@ void TestCellTextLayouts::drawsAsDrawText_data() {
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QColor>("pen");
     QTest::addColumn<QFont>("font");
+    QTest::addColumn<qreal>("scale");
     const QFont form = FormFont();
     QFont bold = form;
     bold.setBold(true);
@@ -162,12 +166,22 @@ void TestCellTextLayouts::drawsAsDrawText_data() {
     for (const QImage::Format format :
          {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
         const QByteArray name = format == QImage::Format_RGB32 ? "opaque" : "premultiplied";
-        QTest::newRow(name + " plain") << format << QColor(Qt::white) << QColor(Qt::black) << form;
+        QTest::newRow(name + " plain")
+            << format << QColor(Qt::white) << QColor(Qt::black) << form << 1.0;
         QTest::newRow(name + " highlighted")
-            << format << QColor(48, 140, 198) << QColor(Qt::white) << form;
+            << format << QColor(48, 140, 198) << QColor(Qt::white) << form << 1.0;
         QTest::newRow(name + " fixed cell")
-            << format << QColor(239, 239, 239) << QColor(Qt::black) << bold;
-        QTest::newRow(name + " small") << format << QColor(Qt::white) << QColor(Qt::black) << small;
+            << format << QColor(239, 239, 239) << QColor(Qt::black) << bold << 1.0;
+        QTest::newRow(name + " small")
+            << format << QColor(Qt::white) << QColor(Qt::black) << small << 1.0;
+    }
+    for (const qreal scale : {1.5, 2.0}) {
+        const QByteArray name = "scale " + QByteArray::number(scale);
+        QTest::newRow(name + " plain") << QImage::Format_ARGB32_Premultiplied << QColor(Qt::white)
+                                       << QColor(Qt::black) << form << scale;
+        QTest::newRow(name + " fixed cell")
+            << QImage::Format_ARGB32_Premultiplied << QColor(239, 239, 239) << QColor(Qt::black)
+            << bold << scale;
     }
 }
 
@@ -178,9 +192,10 @@ void TestCellTextLayouts::drawsAsDrawText() {
     QFETCH(QColor, background);
     QFETCH(QColor, pen);
     QFETCH(QFont, font);
-    const QImage before = Drawn(format, background, pen, font, DrawCellTextOnce);
+    QFETCH(qreal, scale);
+    const QImage before = Drawn(format, background, pen, font, scale, DrawCellTextOnce);
     CellTextLayouts layouts;
-    const QImage now = Drawn(format, background, pen, font,
+    const QImage now = Drawn(format, background, pen, font, scale,
                              [&](QPainter& painter, const QRect& cell, const QString& text) {
                                  layouts.Draw(painter, cell, text);
                              });

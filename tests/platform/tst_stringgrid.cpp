@@ -912,24 +912,31 @@ void TestStringGrid::gridLinesAsTheViewDrawsThem_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("scrolled");
+    // Device pixels to the window's pixel, as a scaled window paints.
+    QTest::addColumn<qreal>("scale");
     for (const QString& style : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
         const auto row = [&](const char* name) -> QTestData& {
             return QTest::newRow(qPrintable(style + name));
         };
-        row(" filled") << style << 40 << QSize(500, 300) << QPoint();
-        row(" scrolled") << style << 40 << QSize(500, 300) << QPoint(37, 11);
-        row(" beyond the last row and column") << style << 4 << QSize(900, 300) << QPoint();
-        row(" scrolled to the last column") << style << 40 << QSize(300, 200) << QPoint(9999, 2);
+        row(" filled") << style << 40 << QSize(500, 300) << QPoint() << 1.0;
+        row(" scrolled") << style << 40 << QSize(500, 300) << QPoint(37, 11) << 1.0;
+        row(" beyond the last row and column") << style << 4 << QSize(900, 300) << QPoint() << 1.0;
+        row(" scrolled to the last column")
+            << style << 40 << QSize(300, 200) << QPoint(9999, 2) << 1.0;
+        row(" scrolled, scale 1.5") << style << 40 << QSize(500, 300) << QPoint(37, 11) << 1.5;
+        row(" beyond the cells, scale 2") << style << 4 << QSize(900, 300) << QPoint() << 2.0;
     }
 }
 
 // The grid draws its lines itself, to the pixel as the view would, over the whole grid and over
-// the parts a repaint of a few cells, or of the area beyond them, covers.
+// the parts a repaint of a few cells, or of the area beyond them, covers, at the scales of
+// scaled screens too.
 void TestStringGrid::gridLinesAsTheViewDrawsThem() {
     QFETCH(QString, style);
     QFETCH(int, rows);
     QFETCH(QSize, size);
     QFETCH(QPoint, scrolled);
+    QFETCH(qreal, scale);
     std::unique_ptr<QStyle> shown(QStyleFactory::create(style));
     QVERIFY(shown);
     GridFixture f(rows, size);
@@ -946,7 +953,8 @@ void TestStringGrid::gridLinesAsTheViewDrawsThem() {
         QRect(all.center(), QSize(1, 1)),
     };
     const auto drawn = [&](const QRegion& region) {
-        QImage image(cells.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image((QSizeF(cells.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
         image.fill(Qt::magenta);
         cells.render(&image, {}, region);
         return image;
