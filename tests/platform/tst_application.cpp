@@ -254,6 +254,15 @@ bool InRussian(const QString& text) {
     return text.contains(cyrillic) && !text.contains(latin);
 }
 
+// The list of details of a toolkit file dialog: the tree view over the dialog's proxy model.
+QTreeView* DetailsOf(QWidget* dialog) {
+    const auto* files = qobject_cast<QFileDialog*>(dialog);
+    for (QTreeView* candidate : dialog->findChildren<QTreeView*>())
+        if (files && files->proxyModel() && candidate->model() == files->proxyModel())
+            return candidate;
+    return nullptr;
+}
+
 } // namespace
 
 void TestApplication::toolkitTextsComeFromTheRussianCatalogue() {
@@ -327,12 +336,7 @@ void TestApplication::fileListIsRussian() {
     bool allColumnsShown = false;
     ModalAnswerer answerer;
     answerer.Inspect([&](QWidget* dialog) {
-        // The list of details: the tree view over the dialog's proxy model.
-        const auto* files = qobject_cast<QFileDialog*>(dialog);
-        QTreeView* view = nullptr;
-        for (QTreeView* candidate : dialog->findChildren<QTreeView*>())
-            if (files && files->proxyModel() && candidate->model() == files->proxyModel())
-                view = candidate;
+        QTreeView* view = DetailsOf(dialog);
         if (!view)
             return;
         QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
@@ -386,11 +390,7 @@ void TestApplication::fileListTellsTypesByNameAlone() {
     QMap<QString, QString> typeOf;
     ModalAnswerer answerer;
     answerer.Inspect([&](QWidget* dialog) {
-        const auto* files = qobject_cast<QFileDialog*>(dialog);
-        QTreeView* view = nullptr;
-        for (QTreeView* candidate : dialog->findChildren<QTreeView*>())
-            if (files && files->proxyModel() && candidate->model() == files->proxyModel())
-                view = candidate;
+        QTreeView* view = DetailsOf(dialog);
         if (!view)
             return;
         QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
