@@ -379,11 +379,14 @@ void StringGrid::PaintGridLines(const QRegion& region) {
         dirty.setBottom(std::min(dirty.bottom(), cellsBottom));
         if (!dirty.isValid())
             continue;
+        // A rectangle beside no row has no lines.
         const int firstRow = left->visualIndexAt(dirty.top());
+        if (firstRow < 0)
+            continue;
         int lastRow = left->visualIndexAt(dirty.bottom());
         if (lastRow < 0)
             lastRow = left->count() - 1;
-        for (int visual = std::max(firstRow, 0); firstRow >= 0 && visual <= lastRow; ++visual) {
+        for (int visual = firstRow; visual <= lastRow; ++visual) {
             const int row = left->logicalIndex(visual);
             if (left->isSectionHidden(row))
                 continue;
@@ -394,7 +397,7 @@ void StringGrid::PaintGridLines(const QRegion& region) {
         int lastCol = top->visualIndexAt(dirty.right());
         if (lastCol < 0)
             lastCol = top->count() - 1;
-        for (int visual = firstCol; firstRow >= 0 && visual <= lastCol; ++visual) {
+        for (int visual = firstCol; visual <= lastCol; ++visual) {
             const int col = top->logicalIndex(visual);
             if (top->isSectionHidden(col))
                 continue;
