@@ -340,6 +340,9 @@ void TestApplication::fileListIsRussian() {
         if (!view)
             return;
         QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+        // The list sorts its rows a moment after they come, folders first.
+        QTRY_COMPARE(view->model()->index(0, 0, view->rootIndex()).data().toString(),
+                     QStringLiteral("old"));
         for (int row = 0; row < 2; ++row) {
             for (int col = 1; col < 4; ++col)
                 texts << view->model()->index(row, col, view->rootIndex()).data().toString();
