@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QRect>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWidget>
 
@@ -47,6 +48,22 @@ QString Fitting(const QRect& cell, const QString& text) {
 QString Shown(const QFontMetrics& metrics, const QRect& cell, const QString& text) {
     const int width = TextArea(cell).width();
     return metrics.elidedText(FitsIn(text, cell.width()), Qt::ElideRight, width);
+}
+
+QTextLine LayOutLine(QTextLayout& layout) {
+    // A line of a width that never breaks it.
+    constexpr qreal unbroken = 0x01000000;
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(unbroken);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    return line;
 }
 
 bool IsCut(const QFontMetrics& metrics, const QRect& cell, const QString& text) {

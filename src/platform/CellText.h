@@ -5,6 +5,8 @@
 class QFontMetrics;
 class QHelpEvent;
 class QRect;
+class QTextLayout;
+class QTextLine;
 class QWidget;
 
 // How a grid cell shows its text: 2 px from the cell's left and top edges, on one line, and a
@@ -22,6 +24,10 @@ QString Fitting(const QRect& cell, const QString& text);
 // The text as the cell shows it.
 QString Shown(const QFontMetrics& metrics, const QRect& cell, const QString& text);
 bool IsCut(const QFontMetrics& metrics, const QRect& cell, const QString& text);
+
+// Lays out `layout`'s text as drawText lays out a cell's text: one left-to-right line at the
+// origin, never broken, its trailing spaces counted.
+QTextLine LayOutLine(QTextLayout& layout);
 
 // For a tool tip event over `cell` of `widget`: the whole text where the cell cuts it, else no tip.
 void ShowWholeIfCut(const QHelpEvent& event, QWidget* widget, const QRect& cell,

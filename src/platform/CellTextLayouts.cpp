@@ -11,9 +11,6 @@ namespace {
 
 constexpr int CellTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
 
-// A line of a width that never breaks it.
-constexpr qreal UnbrokenLine = 0x01000000;
-
 // Characters that drawText lays out as the plain layout below does: printable left-to-right
 // characters up to the Armenian block (Latin, Greek, Cyrillic and their marks). Tabs, line
 // breaks and other controls, the soft hyphen and the length-variant separator are treated
@@ -50,17 +47,8 @@ void DrawInArea(QPainter& painter, const QRect& area, const QSizeF& line, DrawLi
 struct CellTextLayouts::Laid {
     Laid(const QString& text, const QFont& font)
         : layout(text, font) {
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        option.setAlignment(Qt::AlignLeft);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        layout.setTextOption(option);
         layout.setCacheEnabled(true);
-        layout.beginLayout();
-        line = layout.createLine();
-        line.setLineWidth(UnbrokenLine);
-        line.setPosition(QPointF(0, 0));
-        layout.endLayout();
+        line = CellText::LayOutLine(layout);
     }
 
     qreal Width() const { return line.naturalTextWidth(); }
@@ -107,7 +95,7 @@ void CellTextLayouts::Draw(QPainter& painter, const QRect& cell, const QString& 
     }
     auto& found = laid[{text, cell.width()}];
     if (!found)
-        found = LayOut(painter, cell, text);
+        found = LayOut(painter, cell, text, fitting);
     found->Draw(painter, CellText::TextArea(cell));
 }
 
@@ -128,10 +116,11 @@ bool CellTextLayouts::DrawFigures(QPainter& painter, const QRect& cell,
     return true;
 }
 
-std::shared_ptr<const CellTextLayouts::Laid>
-CellTextLayouts::LayOut(QPainter& painter, const QRect& cell, const QString& text) {
-    const QString shown = CellText::Fitting(cell, text);
-    auto whole = std::make_shared<const Laid>(shown, font);
+std::shared_ptr<const CellTextLayouts::Laid> CellTextLayouts::LayOut(QPainter& painter,
+                                                                     const QRect& cell,
+                                                                     const QString& text,
+                                                                     const QString& fitting) {
+    auto whole = std::make_shared<const Laid>(fitting, font);
     // What fits is shown as it is; the elision is asked only of what might not.
     if (whole->Width() <= CellText::TextArea(cell).width())
         return whole;

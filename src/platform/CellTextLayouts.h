@@ -35,7 +35,9 @@ public:
 private:
     struct Laid;
 
-    std::shared_ptr<const Laid> LayOut(QPainter& painter, const QRect& cell, const QString& text);
+    // The layout of a text, `fitting` the part of it the cell could show.
+    std::shared_ptr<const Laid> LayOut(QPainter& painter, const QRect& cell, const QString& text,
+                                       const QString& fitting);
     // Draws a text of figures, the part `fitting` of it a cell could show, from the font's
     // figure glyphs; false for any other text.
     bool DrawFigures(QPainter& painter, const QRect& cell, const QString& fitting) const;

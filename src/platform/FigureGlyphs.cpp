@@ -1,5 +1,7 @@
 #include "platform/FigureGlyphs.h"
 
+#include "platform/CellText.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -12,9 +14,6 @@
 #include <vector>
 
 namespace {
-
-// A line of a width that never breaks it.
-constexpr qreal UnbrokenLine = 0x01000000;
 
 // Appends to `text` a sequence of the characters' slots that holds every ordered pair of them
 // once (a de Bruijn sequence of order two), each slot given as its character.
@@ -144,18 +143,9 @@ bool FigureGlyphs::Read(const QFont& font) {
         return false;
     QString probe;
     AppendEveryPair(probe, Characters, Count);
-    // The layout a cell's text gets (see CellTextLayouts).
+    // The layout a cell's text gets.
     QTextLayout layout(probe, font);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(UnbrokenLine);
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
+    const QTextLine line = CellText::LayOutLine(layout);
     const QList<QGlyphRun> runs = layout.glyphRuns();
     if (runs.size() != 1 || layout.lineCount() != 1)
         return false;
