@@ -10,6 +10,7 @@
 // --dialog FILE [runs] (the open dialog alone), --dialog-listed FOLDER [runs] (the open dialog
 // until its list of the folder is filled).
 
+#include "app/AfterFirstPaint.h"
 #include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/StartWindows.h"
@@ -17,6 +18,7 @@
 #include "platform/Application.h"
 #include "platform/BareLocale.h"
 #include "platform/CompletingComboBox.h"
+#include "platform/FileDialog.h"
 #include "platform/FileName.h"
 #include "platform/FormFont.h"
 #include "platform/LockWaitWindow.h"
@@ -60,6 +62,9 @@
 #include <vector>
 
 namespace {
+
+// A user's first look at a new window before the first command: far less than anyone takes.
+constexpr int UserLooksMs = 300;
 
 long long MonotonicNs() {
     timespec now{};
@@ -178,6 +183,7 @@ int Startup(int argc, char** argv) {
          [&lockWait] { lockWait.Ended(); }});
     StartWindows windows;
     SetProgramIconAfterFirstPaint(windows.Main);
+    RunAfterFirstPaint(windows.Main, &FileDialog::ReadAhead);
     // Made after the program's own watch of the first paint, the report sees that paint first:
     // it is queued before the icon that the program sets behind the paint.
     const AfterFirstPaint report(windows.Main, [] { std::printf("%.1f\n", SinceLaunchMs()); });
@@ -445,8 +451,12 @@ template <class Work> int InMainWindow(int argc, char** argv, Work work) {
     Application app(argc, argv);
     ProgramWindows windows;
     windows.Create();
+    // What the program does behind its first paint, and the moment a user takes to look at the
+    // new window before a first command.
+    RunAfterFirstPaint(*windows.Main, &FileDialog::ReadAhead);
     windows.Main->show();
     Shown(*windows.Main);
+    QTest::qWait(UserLooksMs);
     work(windows);
     TTicket::Modified = false;
     return 0;
