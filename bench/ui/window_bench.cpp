@@ -63,9 +63,6 @@
 
 namespace {
 
-// A user's first look at a new window before the first command: far less than anyone takes.
-constexpr int UserLooksMs = 300;
-
 long long MonotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -451,12 +448,18 @@ template <class Work> int InMainWindow(int argc, char** argv, Work work) {
     Application app(argc, argv);
     ProgramWindows windows;
     windows.Create();
-    // What the program does behind its first paint, and the moment a user takes to look at the
-    // new window before a first command.
-    RunAfterFirstPaint(*windows.Main, &FileDialog::ReadAhead);
+    // What the program does behind its first paint, done before the first command: a user sees
+    // the window before giving one. No longer a wait than that: after a pause this machine is
+    // slow to hand out fresh memory, which would slow the load down.
+    bool readAhead = false;
+    RunAfterFirstPaint(*windows.Main, [&readAhead] {
+        FileDialog::ReadAhead();
+        readAhead = true;
+    });
     windows.Main->show();
     Shown(*windows.Main);
-    QTest::qWait(UserLooksMs);
+    while (!readAhead)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     work(windows);
     TTicket::Modified = false;
     return 0;

@@ -10,6 +10,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -312,11 +313,15 @@ void FileDialog::ReadAhead() {
     const QStyle* style = QApplication::style();
     for (const QStyle::StandardPixmap picture : Pictures)
         (void)style->standardIcon(picture);
-    // The dialog's texts are in the application's font, which the program's windows do not use:
-    // the font is found and the advances of its Russian letters and figures read.
-    (void)QFontMetrics(QApplication::font())
-        .horizontalAdvance(QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
-                                          "абвгдеёжзийклмнопрстуфхцчшщъыьэюя 0123456789.,:()*"));
+    // The dialog's texts are in the application's font, which the program's windows do not use,
+    // and its list's column headings are measured in its bold face: both are found and the
+    // advances of their Russian letters and figures read.
+    const QString letters = QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                                           "абвгдеёжзийклмнопрстуфхцчшщъыьэюя 0123456789.,:()*");
+    QFont font = QApplication::font();
+    (void)QFontMetrics(font).horizontalAdvance(letters);
+    font.setBold(true);
+    (void)QFontMetrics(font).horizontalAdvance(letters);
 }
 
 void FileDialog::UseFolderOf(const QString& path) {
