@@ -10,6 +10,7 @@
 // --dialog FILE [runs] (the open dialog alone), --dialog-listed FOLDER [runs] (the open dialog
 // until its list of the folder is filled).
 
+#include "app/AfterFirstPaint.h"
 #include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/StartWindows.h"
@@ -17,6 +18,7 @@
 #include "platform/Application.h"
 #include "platform/BareLocale.h"
 #include "platform/CompletingComboBox.h"
+#include "platform/FileDialog.h"
 #include "platform/FileName.h"
 #include "platform/FormFont.h"
 #include "platform/LockWaitWindow.h"
@@ -178,6 +180,7 @@ int Startup(int argc, char** argv) {
          [&lockWait] { lockWait.Ended(); }});
     StartWindows windows;
     SetProgramIconAfterFirstPaint(windows.Main);
+    RunAfterFirstPaint(windows.Main, &FileDialog::ReadAhead);
     // Made after the program's own watch of the first paint, the report sees that paint first:
     // it is queued before the icon that the program sets behind the paint.
     const AfterFirstPaint report(windows.Main, [] { std::printf("%.1f\n", SinceLaunchMs()); });
@@ -445,8 +448,18 @@ template <class Work> int InMainWindow(int argc, char** argv, Work work) {
     Application app(argc, argv);
     ProgramWindows windows;
     windows.Create();
+    // What the program does behind its first paint, done before the first command: a user sees
+    // the window before giving one. No longer a wait than that: after a pause this machine is
+    // slow to hand out fresh memory, which would slow the load down.
+    bool readAhead = false;
+    RunAfterFirstPaint(*windows.Main, [&readAhead] {
+        FileDialog::ReadAhead();
+        readAhead = true;
+    });
     windows.Main->show();
     Shown(*windows.Main);
+    while (!readAhead)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     work(windows);
     TTicket::Modified = false;
     return 0;

@@ -1,56 +1,11 @@
 #include "app/ProgramIcon.h"
 
+#include "app/AfterFirstPaint.h"
 #include "platform/PngPicture.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
-
-namespace {
-
-// A window's icon is never painted by the window itself; a window that is not painted within this
-// time (shown minimized, say) still has its icon by then.
-constexpr int LatestMs = 1000;
-
-// Sets the icon once, at the first paint of the window it watches or at the latest time, then goes.
-class IconAfterFirstPaint : public QObject {
-public:
-    explicit IconAfterFirstPaint(QWidget& window)
-        : QObject(&window) {
-        qApp->installEventFilter(this);
-        QTimer::singleShot(LatestMs, this, &IconAfterFirstPaint::Set);
-        watched = &window;
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        // The paint event of each of the window's widgets comes in the same pass: the icon is
-        // set when the pass is over.
-        if (event->type() == QEvent::Paint && object->isWidgetType() &&
-            static_cast<QWidget*>(object)->window() == watched) {
-            qApp->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, &IconAfterFirstPaint::Set, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    void Set() {
-        if (done)
-            return;
-        done = true;
-        qApp->removeEventFilter(this);
-        SetProgramIcon();
-        deleteLater();
-    }
-
-    QWidget* watched = nullptr;
-    bool done = false;
-};
-
-} // namespace
 
 QIcon ProgramIcon() {
     QIcon icon;
@@ -71,6 +26,6 @@ void SetProgramIconAfterFirstPaint(QWidget& window) {
     (void)window;
     SetProgramIcon();
 #else
-    new IconAfterFirstPaint(window);
+    RunAfterFirstPaint(window, SetProgramIcon);
 #endif
 }

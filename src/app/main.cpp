@@ -1,9 +1,11 @@
+#include "app/AfterFirstPaint.h"
 #include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/StartWindows.h"
 #include "app/TicketCsv.h"
 #include "platform/Application.h"
 #include "platform/BareLocale.h"
+#include "platform/FileDialog.h"
 #include "platform/FileName.h"
 #include "platform/LockWaitWindow.h"
 #include "platform/RegionalSettingsWatch.h"
@@ -90,6 +92,8 @@ int main(int argc, char* argv[]) {
     StartWindows windows;
     TWindow& window = windows.Main;
     SetProgramIconAfterFirstPaint(window);
+    // The first Open or Save As finds its dialog's pictures read.
+    RunAfterFirstPaint(window, &FileDialog::ReadAhead);
 
     // Closing the main window ends the program, also while the search dialog is open.
     QObject::connect(&window, &TWindow::Closed, &app, &QCoreApplication::quit);

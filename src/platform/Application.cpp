@@ -16,19 +16,23 @@ Application::Application(int& argc, char** argv)
     title = DefaultTitle();
     // Wayland compositors find the menu entry, and with it the icon, by this name.
     setDesktopFileName(QStringLiteral("tarvelo"));
-    // The style the user chose (or the desktop's), by name, under the program's proxy.
-    setStyle(new ToolkitStyle(QStyleFactory::create(style()->name())));
+    // The style the user chose (or the desktop's), by name.
+    UseStyle(QStyleFactory::create(style()->name()));
     LoadToolkitTranslations(toolkitTranslator);
     // The toolkit's own words in the windows (the calendar's month and day names and its first
     // day, the file dialog's sizes and dates) follow the program's language. The table's dates
     // and the number field's decimal separator follow the user's settings (QLocale::system()).
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    FileDialog::KeepNoToolkitSettings();
+}
+
+void Application::UseStyle(QStyle* base) {
+    setStyle(new ToolkitStyle(base));
     // A message box is a window of its own and would take the desktop's font (on Windows under
     // Wine a bitmap face without Cyrillic, the Cyrillic then drawn in a serif at 8.25 pt).
     // Windows' theme gives the text of a message box a font of its own.
     QApplication::setFont(FormFont(), "QMessageBox");
     QApplication::setFont(FormFont(), "QMessageBoxLabel");
-    FileDialog::KeepNoToolkitSettings();
 }
 
 Application::~Application() = default;

@@ -49,6 +49,10 @@ public:
     // help) into `translator` and installs it on the running application object.
     static bool LoadToolkitTranslations(QTranslator& translator);
 
+    // The application's style: `base` (owned) under the program's proxy (ToolkitStyle), with the
+    // fonts of the message boxes, which a change of style takes back to the desktop's.
+    static void UseStyle(QStyle* base);
+
 private:
     // Closes with a close button only and is wide enough for its caption.
     static void ShowErrorBox(const QString& caption, const QString& message);

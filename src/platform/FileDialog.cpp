@@ -4,12 +4,14 @@
 #include "platform/NativeFileDialog.h"
 #endif
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
@@ -17,6 +19,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
@@ -83,6 +86,30 @@ public:
 private:
     TypesByName types;
 };
+
+#ifndef Q_OS_WIN
+// Stops the list of a used dialog, which lives on hidden until it is taken down (on Windows it goes
+// at once). What the toolkit's file-list thread still finds (a folder of thousands of files is
+// listed a batch at a time) would be added to the hidden list on the window's thread before the
+// window paints what the command did: 24 ms for a folder of 2 000 files. The thread's findings
+// come to the list as queued calls; they are dropped.
+class FileListStopped : public QObject {
+public:
+    explicit FileListStopped(QObject& files)
+        : QObject(&files) {
+        files.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::MetaCall; }
+};
+
+void StopFileList(const QFileDialog& dialog) {
+    if (const QAbstractProxyModel* texts = dialog.proxyModel())
+        if (QAbstractItemModel* files = texts->sourceModel())
+            new FileListStopped(*files);
+}
+#endif
 
 // The file list in the program's language. The toolkit writes the sizes and dates of the list by
 // the user's regional settings and leaves a folder's type untranslated; here all three follow the
@@ -265,6 +292,38 @@ void FileDialog::KeepNoToolkitSettings() {
     (void)done;
 }
 
+void FileDialog::ReadAhead() {
+#ifdef Q_OS_WIN
+    if (!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs))
+        return;
+#endif
+    // What the dialog asks the style for, each without a style option: the arrows and buttons
+    // over the list, the places beside it, and the list's folders and files.
+    static constexpr QStyle::StandardPixmap Pictures[] = {QStyle::SP_ArrowBack,
+                                                          QStyle::SP_ArrowForward,
+                                                          QStyle::SP_FileDialogToParent,
+                                                          QStyle::SP_FileDialogNewFolder,
+                                                          QStyle::SP_FileDialogListView,
+                                                          QStyle::SP_FileDialogDetailedView,
+                                                          QStyle::SP_ComputerIcon,
+                                                          QStyle::SP_DriveHDIcon,
+                                                          QStyle::SP_DirHomeIcon,
+                                                          QStyle::SP_DirIcon,
+                                                          QStyle::SP_FileIcon};
+    const QStyle* style = QApplication::style();
+    for (const QStyle::StandardPixmap picture : Pictures)
+        (void)style->standardIcon(picture);
+    // The dialog's texts are in the application's font, which the program's windows do not use,
+    // and its list's column headings are measured in its bold face: both are found and the
+    // advances of their Russian letters and figures read.
+    const QString letters = QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                                           "абвгдеёжзийклмнопрстуфхцчшщъыьэюя 0123456789.,:()*");
+    QFont font = QApplication::font();
+    (void)QFontMetrics(font).horizontalAdvance(letters);
+    font.setBold(true);
+    (void)QFontMetrics(font).horizontalAdvance(letters);
+}
+
 void FileDialog::UseFolderOf(const QString& path) {
     LatestFolder() = QFileInfo(path).absolutePath();
 }
@@ -341,6 +400,7 @@ QString FileDialog::ExecuteToolkitDialog(QWidget* parent) const {
     // Here the toolkit keeps nothing of it (KeepNoToolkitSettings), so it may go after the
     // command; on Windows it goes before its settings are taken away.
     QFileDialog* used = dialog.release();
+    StopFileList(*used);
     QTimer::singleShot(TeardownDelayMs, used, [used] { used->deleteLater(); });
 #endif
     return accepted && !chosen.isEmpty() ? chosen.first() : QString();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,10 +24,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -55,6 +59,8 @@ private Q_SLOTS:
     void calendarIsRussianWithMondayFirst();
     void fileListIsRussian();
     void fileListTellsTypesByNameAlone();
+    void firstFileDialogFindsItsPicturesRead();
+    void usedFileDialogTakesInNoMoreFiles();
     void fileDialogStartsWithThePathItReturnedLast_data();
     void fileDialogStartsWithThePathItReturnedLast();
     void fileDialogLeavesNoSettingsAndTheWindowActive_data();
@@ -408,6 +414,97 @@ void TestApplication::fileListTellsTypesByNameAlone() {
     QVERIFY(answerer.WaitUntilAnswered());
     QCOMPARE(typeOf.value(QStringLiteral("script")), unknown);
     QCOMPARE(typeOf.value(QStringLiteral("tickets.txt")), QStringLiteral("Текстовый документ"));
+}
+
+namespace {
+
+// A style that notes the pictures asked of it without a style option: those that ToolkitStyle
+// keeps once read.
+class PicturesAsked : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap picture, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (!option)
+            Asked.append(picture);
+        return QProxyStyle::standardIcon(picture, option, widget);
+    }
+
+    mutable QList<int> Asked;
+};
+
+} // namespace
+
+// Read while the program waits for its user, the pictures leave nothing for the first dialog to
+// read: its buttons, the places beside the list, a folder and a file in it.
+void TestApplication::firstFileDialogFindsItsPicturesRead() {
+    const QString styleName = QApplication::style()->name();
+    auto* asked = new PicturesAsked(QStyleFactory::create(styleName));
+    Application::UseStyle(asked);
+    FileDialog::ReadAhead();
+    const qsizetype readAhead = asked->Asked.size();
+
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("old")));
+    QFile tickets(folder.filePath(QStringLiteral("tickets.txt")));
+    QVERIFY(tickets.open(QIODevice::WriteOnly));
+    tickets.close();
+    ModalAnswerer answerer;
+    answerer.Inspect([&](QWidget* dialog) {
+        if (QTreeView* view = DetailsOf(dialog)) {
+            QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+            view->viewport()->repaint();
+        }
+        dialog->repaint();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    FileDialog dialog(FileDialog::Kind::Open, QStringLiteral("OpenDialog1"));
+    dialog.FileName = tickets.fileName();
+    QVERIFY(!dialog.Execute(nullptr));
+    QVERIFY(answerer.WaitUntilAnswered());
+    QStringList readByDialog;
+    for (const int picture : asked->Asked.mid(readAhead))
+        readByDialog << QString::number(picture);
+    Application::UseStyle(QStyleFactory::create(styleName));
+    QVERIFY(readAhead > 0);
+    QVERIFY2(readByDialog.isEmpty(), qPrintable(readByDialog.join(u',')));
+}
+
+// A used dialog lives on hidden for a moment. What its file list's thread finds after it returned
+// (a large folder is listed a batch at a time) is not added to its list on the window's thread:
+// the window would paint what the command did only after that.
+void TestApplication::usedFileDialogTakesInNoMoreFiles() {
+#ifdef Q_OS_WIN
+    QSKIP("there a used dialog is taken down at once");
+#endif
+    constexpr int Files = 5000;
+    QTemporaryDir folder;
+    for (int i = 0; i < Files; ++i) {
+        QFile file(folder.filePath(QStringLiteral("f%1.txt").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QPointer<QFileDialog> used;
+    ModalAnswerer answerer;
+    answerer.Then([&used](QWidget* window) {
+        used = qobject_cast<QFileDialog*>(window);
+        static_cast<QDialog*>(window)->reject();
+    });
+    FileDialog dialog(FileDialog::Kind::Open, QStringLiteral("OpenDialog1"));
+    dialog.FileName = folder.filePath(QStringLiteral("f0.txt"));
+    QVERIFY(!dialog.Execute(nullptr));
+    QVERIFY(answerer.WaitUntilAnswered());
+    QVERIFY(used && used->proxyModel());
+    int added = 0;
+    QObject::connect(
+        used->proxyModel(), &QAbstractItemModel::rowsInserted, &answerer,
+        [&added](const QModelIndex&, int first, int last) { added += last - first + 1; });
+    // The same folder listed anew: by the time it is all in, the used dialog's thread has found
+    // what it was to find.
+    QFileSystemModel control;
+    control.setRootPath(folder.path());
+    QTRY_COMPARE_WITH_TIMEOUT(control.rowCount(control.index(folder.path())), Files, 20000);
+    QCOMPARE(added, 0);
 }
 
 // The first dialog has a name typed into it and is accepted or cancelled; the second one shows
