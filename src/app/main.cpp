@@ -92,7 +92,7 @@ int main(int argc, char* argv[]) {
     StartWindows windows;
     TWindow& window = windows.Main;
     SetProgramIconAfterFirstPaint(window);
-    // The first Open or Save As finds its dialog's pictures read.
+    // The first Open or Save As finds its dialog's pictures and fonts read.
     RunAfterFirstPaint(window, &FileDialog::ReadAhead);
 
     // Closing the main window ends the program, also while the search dialog is open.

@@ -298,18 +298,17 @@ void FileDialog::ReadAhead() {
         return;
 #endif
     // What the dialog asks the style for, each without a style option: the arrows and buttons
-    // over the list, the places beside it, and the list's folders and files.
-    static constexpr QStyle::StandardPixmap Pictures[] = {QStyle::SP_ArrowBack,
-                                                          QStyle::SP_ArrowForward,
-                                                          QStyle::SP_FileDialogToParent,
-                                                          QStyle::SP_FileDialogNewFolder,
-                                                          QStyle::SP_FileDialogListView,
-                                                          QStyle::SP_FileDialogDetailedView,
-                                                          QStyle::SP_ComputerIcon,
-                                                          QStyle::SP_DriveHDIcon,
-                                                          QStyle::SP_DirHomeIcon,
-                                                          QStyle::SP_DirIcon,
-                                                          QStyle::SP_FileIcon};
+    // over the list, the places beside it, the list's folders and files, and where the desktop's
+    // push buttons have pictures (on X, not offscreen), those of its OK, Open, Save and Cancel.
+    static constexpr QStyle::StandardPixmap Pictures[] = {
+        QStyle::SP_ArrowBack,          QStyle::SP_ArrowForward,
+        QStyle::SP_FileDialogToParent, QStyle::SP_FileDialogNewFolder,
+        QStyle::SP_FileDialogListView, QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_ComputerIcon,       QStyle::SP_DriveHDIcon,
+        QStyle::SP_DirHomeIcon,        QStyle::SP_DirIcon,
+        QStyle::SP_FileIcon,           QStyle::SP_DialogOkButton,
+        QStyle::SP_DialogOpenButton,   QStyle::SP_DialogSaveButton,
+        QStyle::SP_DialogCancelButton};
     const QStyle* style = QApplication::style();
     for (const QStyle::StandardPixmap picture : Pictures)
         (void)style->standardIcon(picture);

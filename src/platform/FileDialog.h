@@ -36,8 +36,8 @@ public:
     // Reads what the toolkit's dialog reads when it is first made, to be called while the program
     // waits for its user: the style's pictures that it shows (its buttons, places, folders and
     // files), which the style reads at every size from its files when first asked and then keeps
-    // (ToolkitStyle), and its fonts. They were 8-9 ms of a first dialog's 18. Where Windows' own
-    // dialogs are shown it reads nothing.
+    // (ToolkitStyle), and its fonts. They were 10 ms of a first dialog's 18 offscreen. Where
+    // Windows' own dialogs are shown it reads nothing.
     static void ReadAhead();
 
     QString FileName;

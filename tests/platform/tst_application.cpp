@@ -59,6 +59,7 @@ private Q_SLOTS:
     void calendarIsRussianWithMondayFirst();
     void fileListIsRussian();
     void fileListTellsTypesByNameAlone();
+    void firstFileDialogFindsItsPicturesRead_data();
     void firstFileDialogFindsItsPicturesRead();
     void usedFileDialogTakesInNoMoreFiles();
     void fileDialogStartsWithThePathItReturnedLast_data();
@@ -419,10 +420,17 @@ void TestApplication::fileListTellsTypesByNameAlone() {
 namespace {
 
 // A style that notes the pictures asked of it without a style option: those that ToolkitStyle
-// keeps once read.
+// keeps once read. Its push buttons have pictures, as on X (not offscreen).
 class PicturesAsked : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
 
     QIcon standardIcon(StandardPixmap picture, const QStyleOption* option,
                        const QWidget* widget) const override {
@@ -436,9 +444,16 @@ public:
 
 } // namespace
 
+void TestApplication::firstFileDialogFindsItsPicturesRead_data() {
+    QTest::addColumn<FileDialog::Kind>("kind");
+    QTest::newRow("open") << FileDialog::Kind::Open;
+    QTest::newRow("save") << FileDialog::Kind::Save;
+}
+
 // Read while the program waits for its user, the pictures leave nothing for the first dialog to
 // read: its buttons, the places beside the list, a folder and a file in it.
 void TestApplication::firstFileDialogFindsItsPicturesRead() {
+    QFETCH(FileDialog::Kind, kind);
     const QString styleName = QApplication::style()->name();
     auto* asked = new PicturesAsked(QStyleFactory::create(styleName));
     Application::UseStyle(asked);
@@ -459,7 +474,7 @@ void TestApplication::firstFileDialogFindsItsPicturesRead() {
         dialog->repaint();
         static_cast<QDialog*>(dialog)->reject();
     });
-    FileDialog dialog(FileDialog::Kind::Open, QStringLiteral("OpenDialog1"));
+    FileDialog dialog(kind, QStringLiteral("Dialog1"));
     dialog.FileName = tickets.fileName();
     QVERIFY(!dialog.Execute(nullptr));
     QVERIFY(answerer.WaitUntilAnswered());
