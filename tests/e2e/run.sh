@@ -190,16 +190,23 @@ key() { xdotool key --delay 60 "$@"; }
 
 # Types a full path into the file dialog's name field and accepts it. The name field's completer
 # may swallow the first Enter to close its list, so Enter is pressed again while the dialog stays.
+# Under the sanitizers on a busy machine the program may take seconds to take a name: each Enter
+# is given a third of the time limit before the next.
 answer_file_dialog() {
-    local dialog=$1 path=$2
+    local dialog=$1 path=$2 tries end
     log "  file dialog \"$(xdotool getwindowname "$dialog")\": $path"
     key ctrl+a
     press_text "$path"
     sleep 0.3
-    for _ in 1 2 3; do
+    for tries in 1 2 3; do
         key Return
-        sleep 1
-        [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] || return 0
+        end=$((SECONDS + timeout_s / 3))
+        while [ $SECONDS -lt $end ]; do
+            sleep 0.5
+            [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] || return 0
+            program_alive || fail "the program ended while the file dialog took the name $path"
+        done
+        [ "$tries" -lt 3 ] && log "  the file dialog is still there: Enter pressed again"
     done
     fail "the file dialog did not take the name $path"
 }
