@@ -2,11 +2,13 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <bit>
@@ -37,6 +39,33 @@ int FittedStart(int start, int length, int areaStart, int areaLength) {
     return std::clamp(start, areaStart, areaStart + areaLength - length);
 }
 
+QSize SizeOf(const QMargins& frame) {
+    return {frame.left() + frame.right(), frame.top() + frame.bottom()};
+}
+
+// The window's frame. The widget keeps the frame its window had when the window manager last
+// reported it moved or resized, and a report that changes nothing leaves it as it was: a move asked
+// for before the window is mapped, which the window manager may carry out before it frames the
+// window, leaves the widget unframed for good. The window itself looks for the frame anew after
+// each configure notification, so it is asked first; while it knows none (a window shown again and
+// not yet framed anew), the frame the widget last had stands.
+QMargins FrameOf(const QWidget& form) {
+    if (const QWindow* window = form.windowHandle()) {
+        const QMargins frame = window->frameMargins();
+        if (!frame.isNull())
+            return frame;
+    }
+    const QRect client = form.geometry();
+    const QRect outer = form.frameGeometry();
+    return {client.left() - outer.left(), client.top() - outer.top(),
+            outer.right() - client.right(), outer.bottom() - client.bottom()};
+}
+
+// The window's outer rectangle, frame included.
+QRect OuterOf(const QWidget& form) {
+    return form.geometry().marginsAdded(FrameOf(form));
+}
+
 // Watches one window: fits it on its screen when it is shown and again once it is framed and
 // the window manager has placed it; the first time it is framed, a designed outer size becomes
 // the client size less the frame.
@@ -58,8 +87,8 @@ protected:
         if (watched != form)
             return false;
         if (event->type() == QEvent::Show) {
-            Fit(form->frameGeometry());
-            wantedTopLeft = form->frameGeometry().topLeft();
+            Fit(OuterOf(*form));
+            wantedTopLeft = OuterOf(*form).topLeft();
             state = State::AwaitingFrame;
             looksLeft = PollCount;
             quietLooks = 0;
@@ -67,7 +96,7 @@ protected:
             unframedSpells = 0;
             poll.start();
             // Platforms that know the frame before the window is mapped (offscreen) have it now.
-            if (!Frame().isNull())
+            if (Framed())
                 FitOnceFramed();
         } else if (event->type() == QEvent::Hide) {
             Settle();
@@ -78,7 +107,10 @@ protected:
 private:
     enum class State { AwaitingFrame, Holding, Settled };
 
-    QSize Frame() const { return form->frameGeometry().size() - form->geometry().size(); }
+    bool Framed() const {
+        const QSize frame = SizeOf(FrameOf(*form));
+        return frame.width() > 0 || frame.height() > 0;
+    }
 
     void Settle() {
         poll.stop();
@@ -95,8 +127,8 @@ private:
         // notification and its framing, it would never see the frame. So until the window is
         // framed only its client geometry is looked at, and the frame asked for once that is
         // still.
-        const std::pair<QRect, QRect> now{
-            form->geometry(), state == State::AwaitingFrame ? QRect() : form->frameGeometry()};
+        const std::pair<QRect, QRect> now{form->geometry(),
+                                          state == State::AwaitingFrame ? QRect() : OuterOf(*form)};
         quietLooks = now == lastSeen ? quietLooks + 1 : 0;
         lastSeen = now;
         if (quietLooks < QuietLooks)
@@ -106,16 +138,16 @@ private:
             FitOnceFramed();
             if (state == State::AwaitingFrame && std::has_single_bit(++unframedSpells))
                 AskForFrame();
-        } else if (form->frameGeometry() == placed || --triesLeft < 0) {
+        } else if (OuterOf(*form) == placed || --triesLeft < 0) {
             Settle();
         } else {
             Place(placed);
         }
     }
 
-    // The frame the toolkit found may be from before the window manager framed the window: a
-    // size asked for and taken back again brings two configure notifications, after which the
-    // toolkit looks for the frame anew.
+    // The frame the window found may be from before the window manager framed it: a size asked
+    // for and taken back again brings a configure notification (one for both, from a window
+    // manager that answers them together), after which the window looks for the frame anew.
     void AskForFrame() {
         const QSize size = form->size();
         form->resize(size + QSize(0, 1));
@@ -123,17 +155,16 @@ private:
     }
 
     void FitOnceFramed() {
-        const QSize frame = Frame();
-        if (frame.width() <= 0 && frame.height() <= 0)
+        if (!Framed())
             return; // not framed yet (or never: offscreen and frameless platforms)
         if (designedOuter) {
-            form->resize(*designedOuter - frame);
+            form->resize(*designedOuter - SizeOf(FrameOf(*form)));
             designedOuter.reset();
         }
         // Where the window was to go, framed: a window manager that found the unframed window
         // too large for the place asked may have put it elsewhere.
-        Fit(QRect(wantedTopLeft, form->frameGeometry().size()));
-        placed = form->frameGeometry();
+        Fit(QRect(wantedTopLeft, OuterOf(*form).size()));
+        placed = OuterOf(*form);
         state = State::Holding;
     }
 
@@ -150,15 +181,12 @@ private:
         Place(FittedOnScreen(outer, screen->availableGeometry()));
     }
 
-    // Puts the frame at `outer`, unless it is there already.
+    // Puts the frame at `outer`, unless it is there already. The client goes inside it by the
+    // frame as the window knows it: move() would place the frame's corner by the widget's frame.
     void Place(const QRect& outer) {
-        const QRect now = form->frameGeometry();
-        if (outer == now)
+        if (outer == OuterOf(*form))
             return;
-        if (outer.size() != now.size())
-            form->resize(outer.size() - Frame());
-        // For a top-level window move() places the frame's corner.
-        form->move(outer.topLeft());
+        form->setGeometry(outer.marginsRemoved(FrameOf(*form)));
     }
 
     QPointer<QWidget> form;
